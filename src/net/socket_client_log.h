@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QTcpSocket;
+
+// One request to the account server on one TCP connection: the constructor
+// connects, exactly one catalogue method sends its command and reads the reply,
+// and the connection is closed. Frames are a 2-byte big-endian length and
+// modified UTF-8. Nothing is raised: each method answers its failure value
+// ("" or a null string for "none"), and failed() tells a transport failure
+// apart from a reply that happens to be empty.
+class Socket_Client_log
+{
+public:
+    Socket_Client_log();
+    ~Socket_Client_log();
+    Socket_Client_log(const Socket_Client_log &) = delete;
+    Socket_Client_log &operator=(const Socket_Client_log &) = delete;
+
+    // The account server reads "&" and "=" as structure and decodes no escapes,
+    // so a value holding one of these (or CR, LF, NUL) cannot be sent.
+    static bool isSendable(const QString &value);
+
+    // True when the request could not be made or no reply frame was read.
+    bool failed() const { return m_failed; }
+
+    void setErase();
+
+    // Membership, balance, notices and exit.
+    QString setReceive_version();
+    QString setReceiver_Data(const QString &id, const QString &passwd);
+    QString getId(const QString &id);
+    QString setMember_reg(const QString &name, const QString &id, const QString &passwd, const QString &e_mail,
+                          const QString &resi, const QString &phone, const QString &sex, const QString &hint,
+                          const QString &answer);
+    QString setMember_modify(const QString &name, const QString &id, const QString &passwd, const QString &e_mail,
+                             const QString &resi, const QString &phone, const QString &sex, const QString &hint,
+                             const QString &answer);
+    std::array<QString, 2> getName_jumin(const QString &id);
+    QString getPasswdHint(const QString &id, const QString &name, const QString &jumin);
+    std::array<QString, 2> getAnswer(const QString &regi_no, const QString &hint);
+    std::array<QString, 4> getPhoneNum(const QString &id, const QString &name, const QString &jumin);
+    QString getPrice(const QString &user);
+    QString getCharge(const QString &tel_grp, const QString &tel_no);
+    void setUpdateCharge(const QString &charge, const QString &tel_grp, const QString &tel_no);
+    QString getNotice();
+    void setExit();
+
+    // Synchronisation; the downloads take "all" or a registration time.
+    QString checkRegi_date(const QString &all_regi_date);
+    QString getGrp_mst_down(const QString &regi_date);
+    QString getCust_mst_down(const QString &regi_date);
+    QString getCust_mst_lst_down(const QString &regi_date);
+    QString getMemo_mst_down(const QString &regi_date);
+    QString getCode_mst_down(const QString &regi_date);
+
+    // Write-through of address-book and anniversary changes.
+    QString setGrp_mst(const QString &grp_name, const QString &user_id, const QString &grp_desc,
+                       const QString &regi_date);
+    QString delGrp_mst(const QString &grp_name, const QString &user_id);
+    QString setCust_mst(const QString &user_id, const QString &tel_grp, const QString &tel_no,
+                        const QString &cust_name, const QString &regi_date);
+    QString setCust_mst2(const QString &user_id, const QString &tel_grp, const QString &tel_no,
+                         const QString &cust_name, const QString &mail_id, const QString &regi_date);
+    QString uptCust_mst2(const QString &user_id, const QString &tel_grp, const QString &tel_no,
+                         const QString &cust_name, const QString &mail_id, const QString &regi_date);
+    QString del_cust_mst(const QString &user_id, const QString &tel_grp, const QString &tel_no);
+    QString setCust_grp_lst(const QString &user_id, const QString &tel_grp, const QString &tel_no,
+                            const QString &grp_name, const QString &cust_name, const QString &regi_date);
+    QString uptCust_grp_lst(const QString &user_id, const QString &tel_grp, const QString &tel_no,
+                            const QString &grp_name, const QString &cust_name, const QString &regi_date);
+    QString del_cust_grp_lst(const QString &user_id, const QString &grp_name, const QString &cust_name);
+    QString setMemo_mst(const QString &user_id, const QString &tel_grp, const QString &tel_no,
+                        const QString &memo_date, const QString &code_grp, const QString &code_valu,
+                        const QString &regi_date);
+    QString upt_memo_mst(const QString &user_id, const QString &tel_grp, const QString &tel_no,
+                         const QString &memo_date, const QString &regi_date);
+    QString del_Memo_mst(const QString &user_id, const QString &tel_grp, const QString &tel_no,
+                         const QString &code_grp, const QString &code_valu);
+    QString setCode_mst(const QString &code, const QString &code_valu, const QString &user_id, const QString &name,
+                        const QString &regi_date);
+    QString del_code_mst(const QString &user_id, const QString &name);
+
+private:
+    std::unique_ptr<QTcpSocket> m_socket;
+    bool m_used = false;
+    bool m_failed = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The two text encodings of the wire: code page 949 (gateway lines, byte counts,
+// the contact file) and the account server's modified UTF-8.
+namespace Codec {
+
+// A character that CP949 lacks is written as one "?".
+QByteArray toCp949(const QString &text);
+// Bytes of one character (1 or 2); a character CP949 lacks counts as its "?".
+int cp949Length(char32_t ch);
+int cp949Length(const QString &text);
+std::optional<QString> fromCp949(const QByteArray &bytes);
+
+// Each UTF-16 code unit encoded alone: NUL as C0 80, surrogates as 3 bytes each.
+QByteArray toModifiedUtf8(const QString &text);
+// nullopt when the bytes are not well-formed modified UTF-8.
+std::optional<QString> fromModifiedUtf8(const QByteArray &bytes);
+
+} // namespace Codec

@@ -1,0 +1,124 @@
+#include "seams.h"
+
+#include "trace.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Without widgets a box can only be traced; the GUI library installs real boxes.
+class TracedBoxes final : public MessageBoxes
+{
+public:
+    void show(QWidget *, const QString &caption, const QString &text, Icon, bool) override
+    {
+        Trace::line(QStringLiteral("[%1] %2").arg(caption, text));
+    }
+    bool ask(QWidget *, const QString &caption, const QString &text) override
+    {
+        Trace::line(QStringLiteral("[%1] %2 (no)").arg(caption, text));
+        return false;
+    }
+};
+
+class SystemLauncher final : public ProgramLauncher
+{
+public:
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+class SystemClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// Database connections are left to the operating system: every statement has
+// committed on its own, so nothing is lost by not tearing the widgets down.
+class ImmediateExit final : public ProcessExit
+{
+public:
+    void exit(int status) override
+    {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+};
+
+// The active implementation of a seam, falling back to the real one.
+template <typename T, typename Real>
+struct Slot
+{
+    static T *real()
+    {
+        static Real instance;
+        return &instance;
+    }
+    static T *&active()
+    {
+        static T *current = real();
+        return current;
+    }
+    static void set(T *instance) { active() = instance ? instance : real(); }
+};
+
+} // namespace
+
+MessageBoxes &MessageBoxes::instance()
+{
+    return *Slot<MessageBoxes, TracedBoxes>::active();
+}
+
+void MessageBoxes::setInstance(MessageBoxes *boxes)
+{
+    Slot<MessageBoxes, TracedBoxes>::set(boxes);
+}
+
+void MessageBoxes::warning(QWidget *parent, const QString &text, bool beep)
+{
+    instance().show(parent, QStringLiteral("CORVELLA - WARNING"), text, Icon::None, beep);
+}
+
+void MessageBoxes::notice(QWidget *parent, const QString &text)
+{
+    instance().show(parent, QStringLiteral("알림"), text, Icon::Information, false);
+}
+
+ProgramLauncher &ProgramLauncher::instance()
+{
+    return *Slot<ProgramLauncher, SystemLauncher>::active();
+}
+
+void ProgramLauncher::setInstance(ProgramLauncher *launcher)
+{
+    Slot<ProgramLauncher, SystemLauncher>::set(launcher);
+}
+
+Clock &Clock::instance()
+{
+    return *Slot<Clock, SystemClock>::active();
+}
+
+void Clock::setInstance(Clock *clock)
+{
+    Slot<Clock, SystemClock>::set(clock);
+}
+
+ProcessExit &ProcessExit::instance()
+{
+    return *Slot<ProcessExit, ImmediateExit>::active();
+}
+
+void ProcessExit::setInstance(ProcessExit *exit)
+{
+    Slot<ProcessExit, ImmediateExit>::set(exit);
+}

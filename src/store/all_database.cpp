@@ -1,0 +1,163 @@
+#include "all_database.h"
+
+#include "seams.h"
+#include "trace.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kDataSource = QStringLiteral("corvdb");
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("corvdb-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+All_DataBase::All_DataBase()
+{
+    m_db = open();
+    if (m_db.isOpen()) {
+        Trace::line(QStringLiteral("DB 연결 성공: ") + m_db.connectionName());
+    } else {
+        Trace::line(QStringLiteral("DB 연결 실패: ") + m_db.lastError().text());
+    }
+}
+
+All_DataBase::~All_DataBase()
+{
+    m_db = QSqlDatabase();
+    for (const QString &name : std::as_const(m_connectionNames)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+QSqlDatabase All_DataBase::open()
+{
+    const QString name = nextConnectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    m_connectionNames << name;
+    db.setDatabaseName(kDataSource);
+    db.setUserName(QString());
+    db.setPassword(QString());
+    db.open();
+    return db;
+}
+
+QSqlDatabase All_DataBase::CreateConnection()
+{
+    QSqlDatabase db = open();
+    if (db.isOpen()) {
+        m_db = db;
+    }
+    return m_db;
+}
+
+bool All_DataBase::isConnected() const
+{
+    return m_db.isOpen();
+}
+
+QString All_DataBase::now()
+{
+    return Clock::instance().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool All_DataBase::run(QSqlQuery &query, const QString &sql, const QVariantList &values) const
+{
+    if (!m_db.isOpen()) {
+        Trace::error(QStringLiteral("SQL 에러: 연결 없음: ") + sql);
+        return false;
+    }
+    query = QSqlQuery(m_db);
+    if (!query.prepare(sql)) {
+        Trace::error(QStringLiteral("SQL 에러: ") + query.lastError().text());
+        return false;
+    }
+    for (const QVariant &value : values) {
+        query.addBindValue(value);
+    }
+    Trace::line(sql);
+    if (!query.exec()) {
+        Trace::error(QStringLiteral("SQL 에러: ") + query.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+QString All_DataBase::checkUser(const QString &tel_grp, const QString &tel_no, const QString &user_id)
+{
+    QSqlQuery query;
+    if (!run(query, QStringLiteral("SELECT COUNT(*) FROM user_mst WHERE tel_grp = ? AND tel_no = ? AND user_id = ?"),
+             {tel_grp, tel_no, user_id}) ||
+        !query.next()) {
+        return QString();
+    }
+    return QString::number(query.value(0).toLongLong());
+}
+
+QString All_DataBase::checkPhoneNum(const QString &tel_grp, const QString &tel_no)
+{
+    QSqlQuery query;
+    if (!run(query, QStringLiteral("SELECT user_id FROM user_mst WHERE tel_grp = ? AND tel_no = ?"), {tel_grp, tel_no})) {
+        Trace::line(QStringLiteral("전화번호 체크 시 에러..."));
+        return QString();
+    }
+    QString last;
+    while (query.next()) {
+        last = query.value(0).toString();
+    }
+    return last;
+}
+
+void All_DataBase::setMember_reg(const QString &tel_grp, const QString &tel_no, const QString &user_id,
+                                 const QString &name, const QString &e_mail)
+{
+    QSqlQuery query;
+    run(query,
+        QStringLiteral("INSERT INTO user_mst (tel_grp, tel_no, user_id, user_name, mail_id, regi_date) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {tel_grp, tel_no, user_id, name, e_mail, now()});
+}
+
+void All_DataBase::setMember_modify(const QString &tel_grp, const QString &tel_no, const QString &user_id,
+                                    const QString &name, const QString &e_mail)
+{
+    QSqlQuery query;
+    run(query,
+        QStringLiteral("UPDATE user_mst SET tel_grp = ?, tel_no = ?, user_id = ?, user_name = ?, mail_id = ?, "
+                       "regi_date = ? WHERE user_id = ?"),
+        {tel_grp, tel_no, user_id, name, e_mail, now(), User::userid});
+}
+
+std::array<QString, 3> All_DataBase::get_PhoneNum()
+{
+    std::array<QString, 3> phone{QLatin1String(""), QLatin1String(""), QLatin1String("")};
+    QSqlQuery query;
+    if (!run(query, QStringLiteral("SELECT tel_grp, tel_no, user_name FROM user_mst WHERE user_id = ?"),
+             {User::userid})) {
+        return phone;
+    }
+    while (query.next()) {
+        phone = {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    }
+    return phone;
+}
+
+QString All_DataBase::getVersion_date()
+{
+    QSqlQuery query;
+    if (!run(query, QStringLiteral("SELECT update_date FROM ver_mst ORDER BY seq_no DESC LIMIT 1")) || !query.next()) {
+        return QString();
+    }
+    const QDateTime moment =
+        QDateTime::fromString(query.value(0).toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return moment.isValid() ? moment.toString(QStringLiteral("yyMMdd")) : QString();
+}

@@ -1,0 +1,137 @@
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QtTest>
+
+#ifndef CORVELLA_SCHEMA
+#error "CORVELLA_SCHEMA must name data/corvdb.sql"
+#endif
+
+namespace {
+
+const QString kDirectConnection = QStringLiteral("test-direct");
+
+} // namespace
+
+TestEnvironment::TestEnvironment()
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+    qputenv("ODBCINI", QFile::encodeName(m_dir.filePath(QStringLiteral("odbc.ini"))));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("config/corvella")));
+    // Short waits keep failure tests fast; a test that needs a time-out sets its own.
+    setSetting(QStringLiteral("net/connect_timeout_ms"), 3000);
+    setSetting(QStringLiteral("net/reply_timeout_ms"), 3000);
+    setSetting(QStringLiteral("paths/export"), m_dir.filePath(QStringLiteral("export")));
+    resetDatabase();
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    QSqlDatabase::removeDatabase(kDirectConnection);
+}
+
+QString TestEnvironment::databaseFile() const
+{
+    return m_dir.filePath(QStringLiteral("corvdb.sqlite"));
+}
+
+bool TestEnvironment::resetDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(kDirectConnection, false);
+        if (db.isValid()) {
+            db.close();
+        }
+    }
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(databaseFile() + suffix);
+    }
+    QProcess sqlite;
+    sqlite.setStandardInputFile(QStringLiteral(CORVELLA_SCHEMA));
+    sqlite.start(QStringLiteral("sqlite3"), {databaseFile()});
+    const bool ok = sqlite.waitForFinished(30000) && sqlite.exitCode() == 0;
+    if (!ok) {
+        qWarning("sqlite3 could not create the test database: %s", sqlite.readAllStandardError().constData());
+    }
+    writeOdbcIni(databaseFile());
+    return ok;
+}
+
+void TestEnvironment::breakDataSource()
+{
+    writeOdbcIni(m_dir.filePath(QStringLiteral("missing/folder/corvdb.sqlite")));
+}
+
+void TestEnvironment::writeOdbcIni(const QString &file)
+{
+    QFile ini(m_dir.filePath(QStringLiteral("odbc.ini")));
+    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ini.write(QStringLiteral("[corvdb]\nDriver=SQLite3\nDatabase=%1\nBigInt=1\nTimeout=5000\n"
+                                 "JournalMode=WAL\nSyncPragma=NORMAL\nNoCreat=1\n")
+                      .arg(file)
+                      .toUtf8());
+    }
+}
+
+void TestEnvironment::setSetting(const QString &key, const QVariant &value)
+{
+    QSettings settings(m_dir.filePath(QStringLiteral("config/corvella/corvella.ini")), QSettings::IniFormat);
+    settings.setValue(key, value);
+}
+
+bool TestEnvironment::exec(const QString &sql, const QVariantList &values) const
+{
+    QSqlDatabase db = QSqlDatabase::database(kDirectConnection, false);
+    if (!db.isValid()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDirectConnection);
+    }
+    db.setDatabaseName(databaseFile());
+    if (!db.isOpen() && !db.open()) {
+        qWarning("cannot open %s", qPrintable(databaseFile()));
+        return false;
+    }
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant &value : values) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+QStringList TestEnvironment::rows(const QString &sql, const QVariantList &values) const
+{
+    QStringList result;
+    if (!exec(QStringLiteral("SELECT 1"))) {
+        return result;
+    }
+    QSqlQuery query(QSqlDatabase::database(kDirectConnection));
+    query.prepare(sql);
+    for (const QVariant &value : values) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        return result;
+    }
+    while (query.next()) {
+        QStringList columns;
+        for (int i = 0; i < query.record().count(); ++i) {
+            columns << (query.value(i).isNull() ? QStringLiteral("<null>") : query.value(i).toString());
+        }
+        result << columns.join(QLatin1Char('|'));
+    }
+    return result;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+// A private world for one test executable: settings, data folders and the ODBC
+// data source "corvdb" all point into a temporary folder, so no test touches the
+// user's own files. Create it before the first store or request.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString path() const { return m_dir.path(); }
+    QString databaseFile() const;
+
+    // Replaces the database file with a fresh one made from data/corvdb.sql.
+    bool resetDatabase();
+    // Points the data source at a file that cannot be opened.
+    void breakDataSource();
+
+    void setSetting(const QString &key, const QVariant &value);
+
+    // Runs one statement on the database file directly (fixtures and checks).
+    bool exec(const QString &sql, const QVariantList &values = {}) const;
+    // The rows of a query, each row's columns joined by "|".
+    QStringList rows(const QString &sql, const QVariantList &values = {}) const;
+
+private:
+    void writeOdbcIni(const QString &databaseFile);
+
+    QTemporaryDir m_dir;
+};
