@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <optional>
 
 class QSqlQuery;
 
@@ -37,6 +38,23 @@ public:
                           const QString &e_mail);
     std::array<QString, 3> get_PhoneNum();
     QString getVersion_date();
+
+    // Message log, emoticons and the external sender's queue.
+    void setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
+                    const QString &cust_name, const QString &msg, const QString &send_type, const QString &recv_f,
+                    const QString &resv_time, const QString &send_flag, qint64 send_no);
+    // The highest send number over all rows, 0 for an empty table; nullopt when it
+    // cannot be read, so that nothing is logged under a guessed number.
+    std::optional<qint64> getMsgMst_Max();
+    void update_userid(const QString &id);
+    std::optional<QStringList> getImtc_lst_();
+    QString getImtc_1st(const QString &imtc_nm);
+    void setReserv();
+    QString getSendData();
+    QString getResend();
+    void set_port_num(const QString &user_id, const QString &send_no);
+    void set_port_num_resend(const QString &user_id, const QString &send_no);
+    void setMesg(const QString &stat);
 
     // The current local moment as stored: yyyy-MM-dd HH:mm:ss.
     static QString now();
