@@ -1,0 +1,260 @@
+#include "login_form.h"
+
+#include "imagebutton.h"
+#include "images.h"
+#include "seams.h"
+#include "settings.h"
+#include "socket_client_log.h"
+#include "trace.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+const QString kMaintenance = QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요");
+const QString kCheckIdAndPassword = QStringLiteral("ID와 비밀번호를 확인하세요");
+
+QLabel *captionLabel(const QString &image, const QString &text, QWidget *parent, const QString &name)
+{
+    QLabel *label = imageLabel(image, text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+Login_Form::Login_Form(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Login_Form"));
+    buildControls();
+    checkReleaseDate();
+}
+
+void Login_Form::buildControls()
+{
+    setWindowTitle(QStringLiteral("로그인"));
+    setWindowIcon(QIcon(Images::pixmap(QStringLiteral("icon/bar_icon_main.gif"))));
+    setFixedSize(172, 241);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(188, 236, 142));
+    setPalette(background);
+
+    JLabel1 = captionLabel(QStringLiteral("qv_login_logo.gif"), QStringLiteral("Corvella"), this, QStringLiteral("JLabel1"));
+    JLabel1->setGeometry(0, 0, 172, 84);
+    JLabel2 = captionLabel(QStringLiteral("qv_login_user.gif"), QStringLiteral("아이디"), this, QStringLiteral("JLabel2"));
+    JLabel2->setGeometry(6, 92, 52, 20);
+    JLabel3 = captionLabel(QStringLiteral("qv_login_pass.gif"), QStringLiteral("비밀번호"), this, QStringLiteral("JLabel3"));
+    JLabel3->setGeometry(6, 118, 52, 20);
+
+    jtxt_User_ID = new QLineEdit(this);
+    jtxt_User_ID->setObjectName(QStringLiteral("jtxt_User_ID"));
+    jtxt_User_ID->setGeometry(62, 92, 104, 20);
+    jbtn_pawd = new QLineEdit(this);
+    jbtn_pawd->setObjectName(QStringLiteral("jbtn_pawd"));
+    jbtn_pawd->setEchoMode(QLineEdit::Password);
+    jbtn_pawd->setGeometry(62, 118, 104, 20);
+
+    const auto button = [this](const QString &image, const QString &text, const QString &name) {
+        auto *b = new ImageButton(image + QStringLiteral(".gif"), image + QStringLiteral("a.gif"), text, this);
+        b->setObjectName(name);
+        return b;
+    };
+    jbtn_confirm = button(QStringLiteral("qv_login_but01"), QStringLiteral("로그인"), QStringLiteral("jbtn_confirm"));
+    jbtn_confirm->setGeometry(6, 146, 52, 24);
+    jbtn_reg = button(QStringLiteral("qv_login_but02"), QStringLiteral("가입"), QStringLiteral("jbtn_reg"));
+    jbtn_reg->setGeometry(60, 146, 52, 24);
+    jbtn_cancel = button(QStringLiteral("qv_login_but03"), QStringLiteral("취소"), QStringLiteral("jbtn_cancel"));
+    jbtn_cancel->setGeometry(114, 146, 52, 24);
+    for (ImageButton *b : {jbtn_confirm, jbtn_reg, jbtn_cancel}) {
+        b->setFocusPolicy(Qt::TabFocus);
+    }
+    JButton1 = button(QStringLiteral("qv_login_but04"), QStringLiteral("비밀번호를 잊으셨나요?"), QStringLiteral("JButton1"));
+    JButton1->setGeometry(6, 176, 160, 22);
+
+    JLabel4 = captionLabel(QStringLiteral("qv_login_foot.gif"), QStringLiteral("www.corvella.co.kr"), this,
+                           QStringLiteral("JLabel4"));
+    JLabel4->setGeometry(0, 205, 172, 36);
+    JLabel4->setToolTip(QStringLiteral("회사홈페이지로 이동합니다"));
+    JLabel4->setCursor(Qt::PointingHandCursor);
+    JLabel4->installEventFilter(this);
+
+    connect(jbtn_confirm, &QPushButton::clicked, this, &Login_Form::jbtnConfirm_actionPerformed);
+    connect(jbtn_reg, &QPushButton::clicked, this, &Login_Form::jbtnReg_actionPerformed);
+    connect(jbtn_cancel, &QPushButton::clicked, this, &Login_Form::jbtnCancel_actionPerformed);
+    connect(JButton1, &QPushButton::clicked, this, &Login_Form::JButton1_actionPerformed);
+    // Enter signs in from the password field only.
+    connect(jbtn_pawd, &QLineEdit::returnPressed, this, &Login_Form::setLogin);
+}
+
+void Login_Form::warn(const QString &text)
+{
+    MessageBoxes::warning(this, text);
+}
+
+void Login_Form::checkReleaseDate()
+{
+    Socket_Client_log client;
+    const QString serverDate = client.setReceive_version();
+    if (serverDate.isEmpty()) {
+        frameSizeAdjusted = true;
+        warn(kMaintenance);
+        return;
+    }
+    const QString installedDate = db.getVersion_date();
+    if (installedDate.isNull()) {
+        frameSizeAdjusted = true;
+        warn(kMaintenance);
+        return;
+    }
+    // Plain code-unit order, as the release dates are compared on the server too.
+    if (QString::compare(installedDate, serverDate, Qt::CaseSensitive) < 0) {
+        startUpdater();
+    }
+}
+
+void Login_Form::startUpdater()
+{
+    if (!ProgramLauncher::instance().startDetached(Settings::updaterPath(), {})) {
+        Trace::line(QStringLiteral("Exception~~~"));
+        warn(QStringLiteral("업데이트 프로그램을 실행할 수 없습니다."));
+        ProcessExit::instance().exit(1);
+        return;
+    }
+    Trace::line(QStringLiteral("클라이언트를 업데이트합니다."));
+    ProcessExit::instance().exit(0);
+}
+
+void Login_Form::setVisible(bool visible)
+{
+    if (visible && !m_shownOnce) {
+        m_shownOnce = true;
+        if (frameSizeAdjusted) {
+            move(50, 50);
+        } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move((area.width() - frameGeometry().width()) / 2, (area.height() - frameGeometry().height()) / 2);
+        }
+    }
+    QWidget::setVisible(visible);
+}
+
+std::optional<Login_Form::MemberRecord> Login_Form::parseMemberRecord(const QString &reply)
+{
+    const QStringList pieces = reply.split(QLatin1Char('&'), Qt::SkipEmptyParts);
+    if (pieces.size() < 9 || pieces[0] != QLatin1String("yes") || pieces[1].size() < 3) {
+        return std::nullopt;
+    }
+    return MemberRecord{pieces[1], pieces[3], pieces[4], pieces[5], pieces[7], pieces[8]};
+}
+
+void Login_Form::setLogin()
+{
+    const QString id = jtxt_User_ID->text();
+    const QString password = jbtn_pawd->text();
+    if (id.isEmpty()) {
+        warn(QStringLiteral("ID를 입력하세요"));
+        jtxt_User_ID->setFocus();
+        return;
+    }
+    if (password.isEmpty()) {
+        warn(QStringLiteral("비밀번호를 입력하세요"));
+        jbtn_pawd->setFocus();
+        return;
+    }
+    // Such an ID or password could change the request's structure; the server
+    // could never have issued it, so it is treated as a wrong one.
+    QString reply = QStringLiteral("no");
+    if (Socket_Client_log::isSendable(id) && Socket_Client_log::isSendable(password)) {
+        Socket_Client_log client;
+        reply = client.setReceiver_Data(id, password);
+    }
+    if (reply.isEmpty()) {
+        warn(kMaintenance);
+        jbtn_pawd->setFocus();
+        return;
+    }
+    if (reply == QLatin1String("no")) {
+        warn(kCheckIdAndPassword);
+        jbtn_pawd->clear();
+        jbtn_pawd->setFocus();
+        return;
+    }
+    const std::optional<MemberRecord> member = parseMemberRecord(reply);
+    if (!member) {
+        Trace::line(QStringLiteral("로그인 응답을 해석할 수 없습니다."));
+        return;
+    }
+    User::userid = id.trimmed();
+    User::login_time = member->loginTime;
+    User::user_price = member->price;
+    recordMember(*member);
+
+    User::user_telphone = member->phone;
+    Q_EMIT signedIn(member->phone, member->balance);
+    hide();
+    deleteLater();
+}
+
+// The member table keeps one row per ID: a number changed on the server updates
+// that row instead of adding a second one.
+void Login_Form::recordMember(const MemberRecord &member)
+{
+    const QString tel_grp = member.phone.left(3);
+    const QString tel_no = member.phone.mid(3);
+    if (db.checkUser(tel_grp, tel_no, User::userid) != QLatin1String("0")) {
+        return;
+    }
+    if (db.get_PhoneNum()[0].isEmpty()) {
+        db.setMember_reg(tel_grp, tel_no, User::userid, member.name, member.email);
+    } else {
+        db.setMember_modify(tel_grp, tel_no, User::userid, member.name, member.email);
+    }
+}
+
+void Login_Form::jbtnConfirm_actionPerformed()
+{
+    setLogin();
+}
+
+void Login_Form::jbtnReg_actionPerformed()
+{
+    Trace::line(QStringLiteral("회원가입 창은 아직 열 수 없습니다."));
+}
+
+void Login_Form::JButton1_actionPerformed()
+{
+    Trace::line(QStringLiteral("비밀번호 찾기 창은 아직 열 수 없습니다."));
+}
+
+void Login_Form::jbtnCancel_actionPerformed()
+{
+    hide();
+    ProcessExit::instance().exit(0);
+}
+
+void Login_Form::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    hide();
+    ProcessExit::instance().exit(0);
+}
+
+void Login_Form::JLabel4_mouseClicked()
+{
+    ProgramLauncher::instance().openUrl(QUrl(Settings::webBaseUrl() + QStringLiteral("/main.asp")));
+}
+
+bool Login_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == JLabel4 && event->type() == QEvent::MouseButtonRelease) {
+        JLabel4_mouseClicked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

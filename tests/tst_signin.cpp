@@ -1,0 +1,309 @@
+#include "all_database.h"
+#include "fakeaccountserver.h"
+#include "login_form.h"
+#include "recorders.h"
+#include "testenvironment.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <unistd.h>
+
+using Action = FakeAccountServer::Action;
+
+namespace {
+
+const QString kInstalledDate = QStringLiteral("261201");
+const QString kMember = QStringLiteral("yes&0111234567&x&김철수&kim@example.com&50000&x&2026-12-16 10:00:00&20");
+
+// Captures what the process writes to standard output while it lives.
+class StdoutCapture
+{
+public:
+    StdoutCapture()
+    {
+        m_file.open();
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        dup2(m_file.handle(), STDOUT_FILENO);
+    }
+    QString finish()
+    {
+        std::fflush(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
+
+class TestSignIn : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void releaseCheck_data();
+    void releaseCheck();
+    void updaterThatCannotStart();
+    void fieldChecks_data();
+    void fieldChecks();
+    void goodLoginRecordsMemberOnce();
+    void changedNumberUpdatesMemberRow();
+    void shortMemberRecordEndsSilently();
+    void keysAndFooter();
+    void traceNeverHoldsPassword();
+
+private:
+    void answerVersion(const QString &date);
+    QLineEdit *field(Login_Form &form, const char *name);
+
+    TestEnvironment m_env;
+    FakeAccountServer m_server;
+    RecordingBoxes m_boxes;
+    RecordingLauncher m_launcher;
+    RecordingExit m_exit;
+};
+
+void TestSignIn::initTestCase()
+{
+    QVERIFY(m_server.port() != 0);
+    m_env.setSetting(QStringLiteral("account/port"), m_server.port());
+    m_env.setSetting(QStringLiteral("paths/updater"), QStringLiteral("/opt/corvella/corvella-update"));
+}
+
+void TestSignIn::init()
+{
+    QVERIFY(m_env.resetDatabase());
+    m_server.reset();
+    m_boxes.clear();
+    m_launcher.started.clear();
+    m_launcher.urls.clear();
+    m_launcher.succeed = true;
+    m_exit.statuses.clear();
+    User::userid = QString();
+    answerVersion(kInstalledDate);
+}
+
+void TestSignIn::answerVersion(const QString &date)
+{
+    m_server.setHandler([date](const QString &request) -> std::optional<Action> {
+        if (request == QLatin1String("cmd=version_check")) {
+            return date.isNull() ? Action::closeWithoutReply() : Action::reply(date);
+        }
+        return std::nullopt;
+    });
+}
+
+QLineEdit *TestSignIn::field(Login_Form &form, const char *name)
+{
+    return form.findChild<QLineEdit *>(QString::fromLatin1(name));
+}
+
+void TestSignIn::releaseCheck_data()
+{
+    QTest::addColumn<QString>("serverDate");
+    QTest::addColumn<QString>("installedMoment");
+    QTest::addColumn<bool>("updates");
+    QTest::addColumn<bool>("maintenance");
+    QTest::newRow("server a day newer") << QStringLiteral("261202") << QStringLiteral("2026-12-01 00:00:00") << true
+                                        << false;
+    QTest::newRow("equal dates") << kInstalledDate << QStringLiteral("2026-12-01 00:00:00") << false << false;
+    QTest::newRow("server older") << QStringLiteral("261130") << QStringLiteral("2026-12-01 00:00:00") << false
+                                  << false;
+    QTest::newRow("one character sorts after an installed 19xx") << QStringLiteral("2")
+                                                                 << QStringLiteral("2019-05-01 00:00:00") << true
+                                                                 << false;
+    QTest::newRow("server silent") << QString() << QStringLiteral("2026-12-01 00:00:00") << false << true;
+    QTest::newRow("no installed date") << QStringLiteral("261202") << QString() << false << true;
+}
+
+void TestSignIn::releaseCheck()
+{
+    QFETCH(QString, serverDate);
+    QFETCH(QString, installedMoment);
+    QFETCH(bool, updates);
+    QFETCH(bool, maintenance);
+    QVERIFY(m_env.exec(QStringLiteral("DELETE FROM ver_mst")));
+    if (!installedMoment.isNull()) {
+        QVERIFY(m_env.exec(QStringLiteral("INSERT INTO ver_mst VALUES (?, 1)"), {installedMoment}));
+    }
+    answerVersion(serverDate);
+
+    Login_Form form;
+    if (updates) {
+        QCOMPARE(m_launcher.started, QList<QStringList>{{QStringLiteral("/opt/corvella/corvella-update")}});
+        QCOMPARE(m_exit.statuses, QList<int>{0});
+    } else {
+        QVERIFY(m_launcher.started.isEmpty());
+        QVERIFY(m_exit.statuses.isEmpty());
+    }
+    QCOMPARE(m_boxes.texts(), maintenance ? QStringList{QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요")}
+                                          : QStringList{});
+    form.show();
+    if (maintenance) {
+        QCOMPARE(form.pos(), QPoint(50, 50));
+    }
+}
+
+void TestSignIn::updaterThatCannotStart()
+{
+    answerVersion(QStringLiteral("991231"));
+    m_launcher.succeed = false;
+    Login_Form form;
+    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("업데이트 프로그램을 실행할 수 없습니다.")});
+    QCOMPARE(m_exit.statuses, QList<int>{1});
+}
+
+void TestSignIn::fieldChecks_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("passwordAfter");
+    QTest::addColumn<int>("loginRequests");
+    QTest::newRow("empty id") << QString() << QStringLiteral("pw") << QString() << QStringLiteral("ID를 입력하세요")
+                              << QStringLiteral("jtxt_User_ID") << QStringLiteral("pw") << 0;
+    QTest::newRow("empty password") << QStringLiteral("kim") << QString() << QString()
+                                    << QStringLiteral("비밀번호를 입력하세요") << QStringLiteral("jbtn_pawd")
+                                    << QString() << 0;
+    QTest::newRow("wrong password") << QStringLiteral("kim") << QStringLiteral("pw") << QStringLiteral("no")
+                                    << QStringLiteral("ID와 비밀번호를 확인하세요") << QStringLiteral("jbtn_pawd")
+                                    << QString() << 1;
+    QTest::newRow("empty reply") << QStringLiteral("kim") << QStringLiteral("pw") << QString()
+                                 << QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요")
+                                 << QStringLiteral("jbtn_pawd") << QStringLiteral("pw") << 1;
+    QTest::newRow("id with a structure character") << QStringLiteral("kim&x=1") << QStringLiteral("pw") << QString()
+                                                   << QStringLiteral("ID와 비밀번호를 확인하세요")
+                                                   << QStringLiteral("jbtn_pawd") << QString() << 0;
+}
+
+void TestSignIn::fieldChecks()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, password);
+    QFETCH(QString, reply);
+    QFETCH(QString, message);
+    QFETCH(QString, focused);
+    QFETCH(QString, passwordAfter);
+    QFETCH(int, loginRequests);
+    m_server.setDefaultAction(reply.isNull() ? Action::emptyFrame() : Action::reply(reply));
+    Login_Form form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    field(form, "jtxt_User_ID")->setText(id);
+    field(form, "jbtn_pawd")->setText(password);
+    QString focusAtBox;
+    m_boxes.onShow = [&focusAtBox](const RecordingBoxes::Box &) {
+        focusAtBox = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    form.setLogin();
+    m_boxes.onShow = nullptr;
+
+    QCOMPARE(m_boxes.texts(), QStringList{message});
+    QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("CORVELLA - WARNING"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    QCOMPARE(field(form, "jbtn_pawd")->text(), passwordAfter);
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=member_login")).size(), loginRequests);
+    QVERIFY(form.isVisible());
+    QVERIFY(User::userid.isNull());
+}
+
+void TestSignIn::goodLoginRecordsMemberOnce()
+{
+    m_server.setDefaultAction(Action::reply(kMember));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto *form = new Login_Form;
+        QSignalSpy signedIn(form, &Login_Form::signedIn);
+        field(*form, "jtxt_User_ID")->setText(QStringLiteral(" kim "));
+        field(*form, "jbtn_pawd")->setText(QStringLiteral("pw"));
+        form->setLogin();
+        QCOMPARE(signedIn.size(), 1);
+        QCOMPARE(signedIn.first(), (QVariantList{QStringLiteral("0111234567"), QStringLiteral("50000")}));
+        QVERIFY(!form->isVisible());
+        QVERIFY(m_boxes.boxes.isEmpty());
+        delete form;
+    }
+    QVERIFY(m_server.requestTexts().contains(QStringLiteral("cmd=member_login&id= kim &passwd=pw")));
+    QCOMPARE(User::userid, QStringLiteral("kim"));
+    QCOMPARE(User::login_time, QStringLiteral("2026-12-16 10:00:00"));
+    QCOMPARE(User::user_price, QStringLiteral("20"));
+    QCOMPARE(User::user_telphone, QStringLiteral("0111234567"));
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT tel_grp, tel_no, user_id, user_name, mail_id FROM user_mst")),
+             QStringList{QStringLiteral("011|1234567|kim|김철수|kim@example.com")});
+}
+
+void TestSignIn::changedNumberUpdatesMemberRow()
+{
+    QVERIFY(m_env.exec(QStringLiteral("INSERT INTO user_mst VALUES ('016', '7654321', 'kim', '김', '', '2020-01-01')")));
+    m_server.setDefaultAction(Action::reply(kMember));
+    Login_Form form;
+    field(form, "jtxt_User_ID")->setText(QStringLiteral("kim"));
+    field(form, "jbtn_pawd")->setText(QStringLiteral("pw"));
+    form.setLogin();
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT tel_grp, tel_no, user_id, user_name FROM user_mst")),
+             QStringList{QStringLiteral("011|1234567|kim|김철수")});
+}
+
+void TestSignIn::shortMemberRecordEndsSilently()
+{
+    // An empty e-mail leaves eight pieces.
+    m_server.setDefaultAction(
+        Action::reply(QStringLiteral("yes&0111234567&x&김철수&&50000&x&2026-12-16 10:00:00&20")));
+    Login_Form form;
+    form.show();
+    QSignalSpy signedIn(&form, &Login_Form::signedIn);
+    field(form, "jtxt_User_ID")->setText(QStringLiteral("kim"));
+    field(form, "jbtn_pawd")->setText(QStringLiteral("pw"));
+    form.setLogin();
+    QCOMPARE(signedIn.size(), 0);
+    QVERIFY(m_boxes.boxes.isEmpty());
+    QVERIFY(form.isVisible());
+    QVERIFY(m_env.rows(QStringLiteral("SELECT user_id FROM user_mst")).isEmpty());
+}
+
+void TestSignIn::keysAndFooter()
+{
+    m_server.setDefaultAction(Action::reply(QStringLiteral("no")));
+    Login_Form form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    field(form, "jtxt_User_ID")->setText(QStringLiteral("kim"));
+    field(form, "jbtn_pawd")->setText(QStringLiteral("pw"));
+    QTest::keyClick(field(form, "jtxt_User_ID"), Qt::Key_Return);
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("member_login")).size(), 0);
+    QTest::keyClick(field(form, "jbtn_pawd"), Qt::Key_Return);
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("member_login")).size(), 1);
+
+    QWidget *footer = form.findChild<QWidget *>(QStringLiteral("JLabel4"));
+    QCOMPARE(footer->toolTip(), QStringLiteral("회사홈페이지로 이동합니다"));
+    QTest::mouseClick(footer, Qt::LeftButton);
+    QCOMPARE(m_launcher.urls, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:8080/main.asp"))});
+}
+
+void TestSignIn::traceNeverHoldsPassword()
+{
+    m_server.setDefaultAction(Action::reply(kMember));
+    Login_Form form;
+    field(form, "jtxt_User_ID")->setText(QStringLiteral("kim"));
+    field(form, "jbtn_pawd")->setText(QStringLiteral("s3cr3t-pw"));
+    StdoutCapture capture;
+    form.setLogin();
+    const QString trace = capture.finish();
+    QVERIFY(trace.contains(QStringLiteral("member_login")));
+    QVERIFY(!trace.contains(QStringLiteral("s3cr3t-pw")));
+}
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"
