@@ -61,6 +61,12 @@ public:
     static QString cleanMessage(const QString &text);
 
 private:
+    void writeLine(const QByteArray &line, int timeoutMs);
+    qint32 readReply(int timeoutMs);
+    void closeConnection();
+    // Closes the connection and raises, carrying the replies read so far.
+    [[noreturn]] void fail(const QString &what);
+
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_immediate = true;
     QString m_reserveDate;

@@ -1,0 +1,246 @@
+#include "socket_client.h"
+
+#include "codec.h"
+#include "settings.h"
+#include "trace.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QtEndian>
+
+namespace {
+
+constexpr int kPieceBytes = 80;
+// A run of one-byte characters closes a piece one byte early; the gateway relies on it.
+constexpr int kPieceBytesShort = 79;
+
+const QString kLineBreak = QStringLiteral("%n");
+
+QString orNull(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("null") : value;
+}
+
+int waitMs(const QDeadlineTimer &deadline)
+{
+    return int(qMax<qint64>(0, deadline.remainingTime()));
+}
+
+} // namespace
+
+GatewayError::GatewayError(const QString &what, const QList<QStringList> &replies)
+    : std::runtime_error(what.toStdString()), m_message(what), m_replies(replies)
+{
+}
+
+Socket_Client::Socket_Client() = default;
+
+Socket_Client::~Socket_Client() = default;
+
+void Socket_Client::new_start()
+{
+    const QString host = Settings::gatewayHost();
+    const quint16 port = Settings::gatewayPort();
+    m_socket = std::make_unique<QTcpSocket>();
+    m_socket->connectToHost(host, port);
+    if (!m_socket->waitForConnected(Settings::connectTimeoutMs())) {
+        const QString what =
+            QStringLiteral("연결할 수 없습니다 (%1:%2): %3").arg(host).arg(port).arg(m_socket->errorString());
+        m_socket.reset();
+        Trace::error(QStringLiteral("SMS 게이트웨이 오류: ") + what);
+        throw GatewayError(what, {});
+    }
+    Trace::line(QStringLiteral("SMS 게이트웨이 연결: %1:%2").arg(host).arg(port));
+}
+
+void Socket_Client::setIs_Reserve(bool immediate)
+{
+    m_immediate = immediate;
+}
+
+void Socket_Client::setReserve_date(const QString &moment)
+{
+    m_reserveDate = moment;
+}
+
+void Socket_Client::setSender(const QString &sender)
+{
+    m_sender = sender;
+}
+
+void Socket_Client::setSender_num(const QString &number)
+{
+    m_senderNum = number;
+}
+
+void Socket_Client::setMessage(const QStringList &texts)
+{
+    m_messages = texts;
+}
+
+QString Socket_Client::setReceiver_Data(const QStringList &receivers)
+{
+    m_replies.clear();
+    if (!m_socket) {
+        fail(QStringLiteral("연결이 없습니다 (new_start 필요)"));
+    }
+    // Everything that could refuse the batch is checked before the first byte goes out.
+    QStringList numbers;
+    for (const QString &receiver : receivers) {
+        if (!isValidReceiver(receiver)) {
+            fail(QStringLiteral("수신 번호가 올바르지 않습니다"));
+        }
+        numbers << receiver.trimmed();
+    }
+    if (!isValidCallback(m_senderNum)) {
+        fail(QStringLiteral("회신 번호가 올바르지 않습니다"));
+    }
+    if (m_messages.size() < receivers.size()) {
+        fail(QStringLiteral("수신자 %1명에 메시지가 %2개뿐입니다").arg(receivers.size()).arg(m_messages.size()));
+    }
+
+    const int replyTimeout = Settings::replyTimeoutMs();
+    const QString ending = m_immediate ? QStringLiteral("&sndtype=D&issoon=A")
+                                       : QStringLiteral("&sndtype=R&rdate=") + orNull(m_reserveDate);
+    QString last;
+    for (qsizetype u = 0; u < numbers.size(); ++u) {
+        const QStringList lines = cleanMessage(m_messages.at(u)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QString joined;
+        for (const QString &line : lines) {
+            joined += line + kLineBreak;
+        }
+        const QStringList pieces = divide_msg(joined);
+        // Validation above guarantees a carrier code and a callback number.
+        const QString head = QStringLiteral("cmd=SMS_SINGLE&code=") + getPrifix(numbers.at(u).left(3)) +
+                             QStringLiteral("&rnumb=") + numbers.at(u).mid(3) + QStringLiteral("&cbnumb=") +
+                             m_senderNum + QStringLiteral("&sender=") + orNull(m_sender) + QStringLiteral("&msg=");
+        m_replies.append(QStringList());
+        for (qsizetype p = 0; p < pieces.size(); ++p) {
+            writeLine(Codec::toCp949(head + pieces.at(p) + ending + QStringLiteral("\r\n")), replyTimeout);
+            last = QString::number(readReply(replyTimeout));
+            m_replies.last().append(last);
+            // The line itself stays out of the trace: the recovery SMS carries a password.
+            Trace::line(QStringLiteral("SMS 전송: 수신자 %1/%2, 조각 %3/%4, 응답 %5")
+                            .arg(u + 1)
+                            .arg(numbers.size())
+                            .arg(p + 1)
+                            .arg(pieces.size())
+                            .arg(last));
+        }
+    }
+    closeConnection();
+    return last;
+}
+
+void Socket_Client::writeLine(const QByteArray &line, int timeoutMs)
+{
+    if (m_socket->write(line) != line.size()) {
+        fail(QStringLiteral("전송 실패: ") + m_socket->errorString());
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_socket->bytesToWrite() > 0) {
+        if (!m_socket->waitForBytesWritten(waitMs(deadline))) {
+            fail(QStringLiteral("전송 실패: ") + m_socket->errorString());
+        }
+    }
+}
+
+qint32 Socket_Client::readReply(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    // The four bytes may arrive in parts.
+    while (m_socket->bytesAvailable() < 4) {
+        if (!m_socket->waitForReadyRead(waitMs(deadline)) && m_socket->bytesAvailable() < 4) {
+            if (m_socket->state() != QAbstractSocket::ConnectedState) {
+                fail(QStringLiteral("응답 전에 연결이 끊겼습니다"));
+            }
+            if (deadline.hasExpired()) {
+                fail(QStringLiteral("응답 시간 초과 (%1 ms)").arg(timeoutMs));
+            }
+        }
+    }
+    const QByteArray reply = m_socket->read(4);
+    return qFromBigEndian<qint32>(reply.constData());
+}
+
+void Socket_Client::closeConnection()
+{
+    if (m_socket) {
+        m_socket->abort();
+        m_socket.reset();
+    }
+}
+
+void Socket_Client::fail(const QString &what)
+{
+    closeConnection();
+    Trace::error(QStringLiteral("SMS 게이트웨이 오류: ") + what);
+    throw GatewayError(what, m_replies);
+}
+
+QStringList Socket_Client::divide_msg(const QString &text) const
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && text.at(end - 1).unicode() <= 0x20) {
+        --end;
+    }
+    // Drop the trailing "%n" that the batch appended to the last line.
+    const QString body = end - begin > 2 ? text.mid(begin, end - begin - 2) : QString(QLatin1String(""));
+    if (Codec::cp949Length(body) <= kPieceBytes) {
+        return {body};
+    }
+    QStringList pieces;
+    QString piece;
+    int bytes = 0;
+    for (const char32_t ch : body.toUcs4()) {
+        piece += QString::fromUcs4(&ch, 1);
+        bytes += Codec::cp949Length(ch);
+        if (bytes == kPieceBytes || bytes == kPieceBytesShort) {
+            pieces << piece;
+            piece.clear();
+            bytes = 0;
+        }
+    }
+    // A text ending exactly at a piece's close would leave an empty last piece: no line for it.
+    if (!piece.isEmpty()) {
+        pieces << piece;
+    }
+    return pieces;
+}
+
+QString Socket_Client::getPrifix(const QString &prefix)
+{
+    static const QStringList prefixes = {QStringLiteral("011"), QStringLiteral("016"), QStringLiteral("017"),
+                                         QStringLiteral("018"), QStringLiteral("019")};
+    return prefixes.contains(prefix) ? prefix.mid(1) : QString();
+}
+
+bool Socket_Client::isValidReceiver(const QString &number)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{10,11}")));
+    const QString trimmed = number.trimmed();
+    return pattern.match(trimmed).hasMatch() && !getPrifix(trimmed.left(3)).isNull();
+}
+
+bool Socket_Client::isValidCallback(const QString &number)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,12}")));
+    return pattern.match(number).hasMatch();
+}
+
+QString Socket_Client::cleanMessage(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x20 || ch == QLatin1Char('\n')) {
+            clean += ch;
+        }
+    }
+    return clean;
+}
