@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -25,7 +27,8 @@ public:
     // so a value holding one of these (or CR, LF, NUL) cannot be sent.
     static bool isSendable(const QString &value);
 
-    // True when the request could not be made or no reply frame was read.
+    // True when the request could not be made or no reply frame was read; false once
+    // a reply frame (even an empty one) was read, or a command without reply was sent.
     bool failed() const { return m_failed; }
 
     void setErase();
@@ -86,7 +89,25 @@ public:
     QString del_code_mst(const QString &user_id, const QString &name);
 
 private:
-    std::unique_ptr<QTcpSocket> m_socket;
-    bool m_used = false;
+    // One key=value pair of a request; a null key puts "&" and the value in
+    // verbatim (the synchronisation summary, already a run of pairs).
+    struct Field
+    {
+        const char *key;
+        QString value;
+    };
+    enum Option : unsigned {
+        NoReply = 0x1,     // write the frame and close without reading
+        SecretReply = 0x2, // the reply never reaches the trace
+        QuietErrors = 0x4, // failures write no error details
+    };
+
+    static std::optional<QString> requestText(const char *command, const QList<Field> &fields);
+    // Makes the object's one request; the reply, or nullopt on any failure.
+    std::optional<QString> request(const char *command, const QList<Field> &fields, unsigned options = 0);
+    void closeConnection();
+
+    std::unique_ptr<QTcpSocket> m_socket; // null when the constructor failed or the request is over
+    bool m_used = false;                  // a request was made (or the connection erased): used, not dead
     bool m_failed = false;
 };

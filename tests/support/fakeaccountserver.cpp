@@ -1,0 +1,270 @@
+#include "fakeaccountserver.h"
+
+#include "codec.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QWaitCondition>
+
+QByteArray FakeAccountServer::frame(const QByteArray &payload)
+{
+    const auto size = quint16(qMin<qsizetype>(payload.size(), 0xFFFF));
+    return QByteArray(1, char(size >> 8)) + char(size & 0xFF) + payload.left(size);
+}
+
+FakeAccountServer::Action FakeAccountServer::Action::reply(const QString &text)
+{
+    return raw({frame(Codec::toModifiedUtf8(text))}, 0);
+}
+
+FakeAccountServer::Action FakeAccountServer::Action::emptyFrame()
+{
+    return reply(QString());
+}
+
+FakeAccountServer::Action FakeAccountServer::Action::closeWithoutReply()
+{
+    return Action{Kind::Close, {}, 0};
+}
+
+FakeAccountServer::Action FakeAccountServer::Action::silent()
+{
+    return Action{Kind::Silent, {}, 0};
+}
+
+FakeAccountServer::Action FakeAccountServer::Action::raw(const QList<QByteArray> &segments, int delayMs)
+{
+    return Action{Kind::Send, segments, delayMs};
+}
+
+struct FakeAccountServer::State
+{
+    mutable QMutex mutex;
+    mutable QWaitCondition changed;
+    bool started = false;
+    quint16 port = 0;
+    QList<Action> script;
+    Handler handler;
+    Action defaultAction = Action::emptyFrame();
+    QList<Request> requests;
+    int connections = 0;
+    int closed = 0;
+
+    // Waits until the condition, checked under the lock, holds.
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs) const
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        QMutexLocker locker(&mutex);
+        while (!condition()) {
+            if (!changed.wait(&mutex, deadline)) {
+                return condition();
+            }
+        }
+        return true;
+    }
+};
+
+// The server's own thread: the listening socket and every connection live in run().
+class FakeAccountServer::Thread final : public QThread
+{
+public:
+    Thread(std::shared_ptr<State> state, quint16 port) : m_state(std::move(state)), m_requestedPort(port) {}
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        const bool listening = server.listen(QHostAddress::LocalHost, m_requestedPort);
+        {
+            QMutexLocker locker(&m_state->mutex);
+            m_state->port = listening ? server.serverPort() : 0;
+            m_state->started = true;
+            m_state->changed.wakeAll();
+        }
+        if (!listening) {
+            return;
+        }
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                serve(socket);
+            }
+        });
+        exec();
+    }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        {
+            QMutexLocker locker(&m_state->mutex);
+            ++m_state->connections;
+            m_state->changed.wakeAll();
+        }
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto buffer = std::make_shared<QByteArray>();
+        auto answered = std::make_shared<bool>(false);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, answered] {
+            buffer->append(socket->readAll());
+            if (*answered || buffer->size() < 2) {
+                return;
+            }
+            const int size = (quint8(buffer->at(0)) << 8) | quint8(buffer->at(1));
+            if (buffer->size() < 2 + size) {
+                return;
+            }
+            *answered = true;
+            const std::optional<QString> decoded = Codec::fromModifiedUtf8(buffer->mid(2, size));
+            const QString text = decoded ? (decoded->isNull() ? QStringLiteral("") : *decoded) : QString();
+            act(socket, take(Request{buffer->left(2 + size), text}));
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+            {
+                QMutexLocker locker(&m_state->mutex);
+                ++m_state->closed;
+                m_state->changed.wakeAll();
+            }
+            socket->deleteLater();
+        });
+    }
+
+    // Records the request and chooses its action: script, then handler, then default.
+    Action take(const Request &request)
+    {
+        Handler handler;
+        {
+            QMutexLocker locker(&m_state->mutex);
+            m_state->requests << request;
+            m_state->changed.wakeAll();
+            if (!m_state->script.isEmpty()) {
+                return m_state->script.takeFirst();
+            }
+            handler = m_state->handler;
+        }
+        if (handler) {
+            if (std::optional<Action> action = handler(request.text)) {
+                return *action;
+            }
+        }
+        QMutexLocker locker(&m_state->mutex);
+        return m_state->defaultAction;
+    }
+
+    static void act(QTcpSocket *socket, const Action &action)
+    {
+        switch (action.kind) {
+        case Action::Kind::Send:
+            send(socket, action.segments, 0, action.delayMs);
+            break;
+        case Action::Kind::Close:
+            socket->disconnectFromHost();
+            break;
+        case Action::Kind::Silent:
+            break;
+        }
+    }
+
+    static void send(QTcpSocket *socket, const QList<QByteArray> &segments, qsizetype index, int delayMs)
+    {
+        if (index >= segments.size()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(segments.at(index));
+        socket->flush();
+        QTimer::singleShot(index + 1 < segments.size() ? delayMs : 0, socket,
+                           [socket, segments, index, delayMs] { send(socket, segments, index + 1, delayMs); });
+    }
+
+    std::shared_ptr<State> m_state;
+    quint16 m_requestedPort;
+};
+
+FakeAccountServer::FakeAccountServer(quint16 port)
+    : m_state(std::make_shared<State>()), m_thread(std::make_unique<Thread>(m_state, port))
+{
+    m_thread->start();
+    m_state->waitUntil([this] { return m_state->started; }, 30000);
+    QMutexLocker locker(&m_state->mutex);
+    m_port = m_state->port;
+}
+
+FakeAccountServer::~FakeAccountServer()
+{
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void FakeAccountServer::enqueue(const Action &action)
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->script << action;
+}
+
+void FakeAccountServer::setHandler(Handler handler)
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->handler = std::move(handler);
+}
+
+void FakeAccountServer::setDefaultAction(const Action &action)
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->defaultAction = action;
+}
+
+QList<FakeAccountServer::Request> FakeAccountServer::requests() const
+{
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->requests;
+}
+
+QStringList FakeAccountServer::requestTexts() const
+{
+    QStringList texts;
+    for (const Request &request : requests()) {
+        texts << request.text;
+    }
+    return texts;
+}
+
+int FakeAccountServer::connectionCount() const
+{
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->connections;
+}
+
+int FakeAccountServer::closedCount() const
+{
+    QMutexLocker locker(&m_state->mutex);
+    return m_state->closed;
+}
+
+bool FakeAccountServer::waitForRequests(int count, int timeoutMs) const
+{
+    return m_state->waitUntil([this, count] { return m_state->requests.size() >= count; }, timeoutMs);
+}
+
+bool FakeAccountServer::waitForClosed(int count, int timeoutMs) const
+{
+    return m_state->waitUntil([this, count] { return m_state->closed >= count; }, timeoutMs);
+}
+
+bool FakeAccountServer::waitUntilIdle(int timeoutMs) const
+{
+    return m_state->waitUntil([this] { return m_state->closed == m_state->connections; }, timeoutMs);
+}
+
+void FakeAccountServer::reset()
+{
+    QMutexLocker locker(&m_state->mutex);
+    m_state->script.clear();
+    m_state->handler = nullptr;
+    m_state->defaultAction = Action::emptyFrame();
+    m_state->requests.clear();
+    m_state->connections = 0;
+    m_state->closed = 0;
+}
