@@ -1,11 +1,11 @@
 #include "all_database.h"
+#include "corvella.h"
 #include "fakeaccountserver.h"
 #include "login_form.h"
 #include "recorders.h"
 #include "testenvironment.h"
 
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -225,12 +225,19 @@ void TestSignIn::goodLoginRecordsMemberOnce()
     m_server.setDefaultAction(Action::reply(kMember));
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto *form = new Login_Form;
-        QSignalSpy signedIn(form, &Login_Form::signedIn);
+        std::unique_ptr<Corvella> main;
+        connect(form, &Login_Form::signedIn, this, [&main](Corvella *window) { main.reset(window); });
         field(*form, "jtxt_User_ID")->setText(QStringLiteral(" kim "));
         field(*form, "jbtn_pawd")->setText(QStringLiteral("pw"));
         form->setLogin();
-        QCOMPARE(signedIn.size(), 1);
-        QCOMPARE(signedIn.first(), (QVariantList{QStringLiteral("0111234567"), QStringLiteral("50000")}));
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        QCOMPARE(main->pos(), QPoint(360, 250));
+        QCOMPARE(main->currentCard(), QStringLiteral("one"));
+        QCOMPARE(main->windowTitle(), QStringLiteral("Corvella 정보"));
+        QCOMPARE(main->msg_jtxt_sender()->text(), QStringLiteral("0111234567"));
+        QCOMPARE(main->msg_jtxt_charge()->text(), QStringLiteral("50000"));
+        QCOMPARE(main->mf_jtxt_mf_charge()->text(), QStringLiteral("50000"));
         QVERIFY(!form->isVisible());
         QVERIFY(m_boxes.boxes.isEmpty());
         delete form;
@@ -263,11 +270,12 @@ void TestSignIn::shortMemberRecordEndsSilently()
         Action::reply(QStringLiteral("yes&0111234567&x&김철수&&50000&x&2026-12-16 10:00:00&20")));
     Login_Form form;
     form.show();
-    QSignalSpy signedIn(&form, &Login_Form::signedIn);
+    int signedIn = 0;
+    connect(&form, &Login_Form::signedIn, this, [&signedIn] { ++signedIn; });
     field(form, "jtxt_User_ID")->setText(QStringLiteral("kim"));
     field(form, "jbtn_pawd")->setText(QStringLiteral("pw"));
     form.setLogin();
-    QCOMPARE(signedIn.size(), 0);
+    QCOMPARE(signedIn, 0);
     QVERIFY(m_boxes.boxes.isEmpty());
     QVERIFY(form.isVisible());
     QVERIFY(m_env.rows(QStringLiteral("SELECT user_id FROM user_mst")).isEmpty());

@@ -1,7 +1,9 @@
 #include "login_form.h"
 
+#include "corvella.h"
 #include "imagebutton.h"
 #include "images.h"
+#include "logindownload.h"
 #include "seams.h"
 #include "settings.h"
 #include "socket_client_log.h"
@@ -194,9 +196,24 @@ void Login_Form::setLogin()
     User::login_time = member->loginTime;
     User::user_price = member->price;
     recordMember(*member);
+    LoginDownload download(db);
+    if (!download.run(member->phone.left(3), member->phone.mid(3), User::userid)) {
+        return;
+    }
 
-    User::user_telphone = member->phone;
-    Q_EMIT signedIn(member->phone, member->balance);
+    handOver(*member);
+}
+
+// The main window is built before this window goes, so a window always remains.
+void Login_Form::handOver(const MemberRecord &member)
+{
+    auto *main = new Corvella;
+    main->setVisible(true);
+    main->cm_jbtnInfo_actionPerformed();
+    main->msg_jtxt_sender()->setText(member.phone);
+    User::user_telphone = member.phone;
+    main->setBalance(member.balance);
+    Q_EMIT signedIn(main);
     hide();
     deleteLater();
 }

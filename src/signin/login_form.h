@@ -7,11 +7,13 @@
 
 class QLabel;
 class QLineEdit;
+class Corvella;
 class ImageButton;
 
 // The sign-in window. Building it checks the release date with the account
 // server (and may hand over to the update downloader); its sign-in road checks
-// the fields, signs in, records the member row and hands over to the main window.
+// the fields, signs in, records the member row, brings the local address book and
+// anniversaries up to date and hands over to the main window.
 class Login_Form : public QWidget
 {
     Q_OBJECT
@@ -35,9 +37,8 @@ public:
     static std::optional<MemberRecord> parseMemberRecord(const QString &reply);
 
 Q_SIGNALS:
-    // The sign-in succeeded; the receiver builds the main window before this
-    // window is disposed of.
-    void signedIn(const QString &phone, const QString &balance);
+    // The sign-in succeeded and the main window is open; this window goes next.
+    void signedIn(Corvella *mainWindow);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -48,6 +49,7 @@ private:
     void checkReleaseDate();
     void startUpdater();
     void recordMember(const MemberRecord &member);
+    void handOver(const MemberRecord &member);
     void warn(const QString &text);
 
     void jbtnConfirm_actionPerformed();

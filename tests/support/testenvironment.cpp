@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#ifndef CORVELLA_SCHEMA
-#error "CORVELLA_SCHEMA must name data/corvdb.sql"
+#if !defined(CORVELLA_SCHEMA) || !defined(CORVELLA_IMAGES_DIR)
+#error "CORVELLA_SCHEMA and CORVELLA_IMAGES_DIR must be defined"
 #endif
 
 namespace {
@@ -30,6 +30,7 @@ TestEnvironment::TestEnvironment()
     // Short waits keep failure tests fast; a test that needs a time-out sets its own.
     setSetting(QStringLiteral("net/connect_timeout_ms"), 3000);
     setSetting(QStringLiteral("net/reply_timeout_ms"), 3000);
+    setSetting(QStringLiteral("paths/images"), QStringLiteral(CORVELLA_IMAGES_DIR));
     setSetting(QStringLiteral("paths/export"), m_dir.filePath(QStringLiteral("export")));
     resetDatabase();
 }

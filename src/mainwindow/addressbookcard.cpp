@@ -1,0 +1,524 @@
+#include "addressbookcard.h"
+
+#include "all_database.h"
+#include "contactimport.h"
+#include "corvella_renderer.h"
+#include "digitfieldguard.h"
+#include "imagebutton.h"
+#include "seams.h"
+#include "socket_client_log.h"
+#include "stringtreemodel.h"
+#include "tablemodel1.h"
+#include "trace.h"
+#include "user.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTreeView>
+
+namespace {
+
+const QString kRoot = QStringLiteral("전체");
+const QString kDefaultPrefix = QStringLiteral("011");
+const QColor kDarkGrey(64, 64, 64);
+
+QFont plainFont(int pixelSize)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The prefix and the rest of a table row's mobile text "011-1234567".
+QString prefixOf(const QString &phone)
+{
+    return phone.left(3);
+}
+
+QString numberOf(const QString &phone)
+{
+    return phone.mid(4);
+}
+
+} // namespace
+
+AddressBookCard::AddressBookCard(All_DataBase &db, QWidget *parent)
+    : CardPanel(QStringLiteral("qv_mainbg.gif"), parent), m_db(db), m_custGrp(db),
+      m_treeModel(new StringTreeModel(this)), m_tableModel(new TableModel1(db, this))
+{
+    setObjectName(QStringLiteral("grp_imagePanel1"));
+    setFixedSize(341, 312);
+    m_fileChooser = [](QWidget *owner) { return QFileDialog::getOpenFileName(owner, QStringLiteral("Open")); };
+    buildControls();
+    grp_getTreeReload();
+    connectHandlers();
+}
+
+QLabel *AddressBookCard::formLabel(const QString &text, const QRect &geometry)
+{
+    auto *label = new QLabel(text, this);
+    label->setFont(plainFont(12));
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit *AddressBookCard::formField(const QString &name, const QRect &geometry)
+{
+    auto *field = new QLineEdit(this);
+    field->setObjectName(name);
+    field->setFont(plainFont(13));
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Text, kDarkGrey);
+    field->setPalette(colours);
+    field->setGeometry(geometry);
+    return field;
+}
+
+ImageButton *AddressBookCard::button(const QString &name, const QString &image, const QString &pressed,
+                                     const QString &text, const QRect &geometry)
+{
+    auto *result = new ImageButton(image, pressed, text, this);
+    result->setObjectName(name);
+    result->setGeometry(geometry);
+    return result;
+}
+
+void AddressBookCard::buildControls()
+{
+    QLabel *treeTitle = imageLabel(QStringLiteral("qv_mem_tl01.gif"), QStringLiteral("그룹 목록"), this);
+    treeTitle->setObjectName(QStringLiteral("grp_JLabel3"));
+    treeTitle->setGeometry(8, 6, 132, 18);
+    QLabel *tableTitle = imageLabel(QStringLiteral("qv_mem_tl02.gif"), QStringLiteral("구성원 목록"), this);
+    tableTitle->setObjectName(QStringLiteral("grp_JLabel4"));
+    tableTitle->setGeometry(170, 6, 163, 18);
+
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("grp_JTree1"));
+    m_tree->setModel(m_treeModel);
+    m_tree->setHeaderHidden(true);
+    m_tree->setItemDelegate(Corvella_Renderer::withTreeIcons(m_tree));
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setIndentation(14);
+    QPalette treeColours = m_tree->palette();
+    treeColours.setColor(QPalette::Text, kDarkGrey);
+    m_tree->setPalette(treeColours);
+    m_tree->setGeometry(8, 26, 132, 148);
+    // The icon follows expansion, so the row is drawn again when it changes.
+    connect(m_tree, &QTreeView::expanded, m_tree->viewport(), qOverload<>(&QWidget::update));
+    connect(m_tree, &QTreeView::collapsed, m_tree->viewport(), qOverload<>(&QWidget::update));
+
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("grp_JTable1"));
+    m_table->setModel(m_tableModel);
+    m_table->setFont(plainFont(12));
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(18);
+    m_table->horizontalHeader()->setFont(plainFont(12));
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setStyleSheet(QStringLiteral("QTableView { gridline-color: black; border: 1px solid black; }"));
+    m_table->setColumnWidth(0, 20);
+    m_table->setColumnWidth(1, 46);
+    m_table->setGeometry(170, 26, 163, 148);
+
+    m_addToGroup = button(QStringLiteral("grp_jbtn_add"), QStringLiteral("qv_mess_pop03_but02.gif"),
+                          QStringLiteral("qv_mess_pop03_but02a.gif"), QStringLiteral("◀"), QRect(143, 70, 24, 20));
+    m_takeOut = button(QStringLiteral("grp_jbtn_del"), QStringLiteral("qv_mess_pop03_but01.gif"),
+                       QStringLiteral("qv_mess_pop03_but01a.gif"), QStringLiteral("▶"), QRect(143, 96, 24, 20));
+
+    formLabel(QStringLiteral("그룹명"), QRect(8, 182, 44, 20));
+    m_groupName = formField(QStringLiteral("grp_JTxtFld_Grp_Name"), QRect(54, 182, 96, 20));
+    formLabel(QStringLiteral("설   명"), QRect(8, 206, 44, 20));
+    m_groupDesc = formField(QStringLiteral("grp_JTxtFld_Grp_Desc"), QRect(54, 206, 96, 20));
+    m_groupAdd = button(QStringLiteral("grp_jbtn_group_add"), QStringLiteral("qv_mem_but05.gif"),
+                        QStringLiteral("qv_mem_pop01_but01a.gif"), QStringLiteral("추가"), QRect(54, 231, 46, 22));
+    m_groupDel = button(QStringLiteral("grp_jbtn_group_del"), QStringLiteral("qv_mem_but06.gif"),
+                        QStringLiteral("qv_mem_pop01_but02a.gif"), QStringLiteral("삭제"), QRect(104, 231, 46, 22));
+
+    formLabel(QStringLiteral("구성원명"), QRect(156, 182, 48, 20));
+    m_custName = formField(QStringLiteral("grp_JTxtFld_Cust_Name"), QRect(206, 182, 127, 20));
+    formLabel(QStringLiteral("전화번호"), QRect(156, 206, 48, 20));
+    m_telGrp = new QComboBox(this);
+    m_telGrp->setObjectName(QStringLiteral("grp_JComb_tel_grp"));
+    m_telGrp->addItems({QStringLiteral("011"), QStringLiteral("016"), QStringLiteral("017"), QStringLiteral("018"),
+                        QStringLiteral("019")});
+    m_telGrp->setFocusPolicy(Qt::TabFocus);
+    m_telGrp->setFont(plainFont(12));
+    m_telGrp->setGeometry(206, 206, 52, 20);
+    m_telNo = formField(QStringLiteral("grp_JTxtFld_Tel_No"), QRect(260, 206, 73, 20));
+    m_telNo->setContextMenuPolicy(Qt::NoContextMenu);
+    new DigitFieldGuard(m_telNo,
+                        {Qt::Key_Left, Qt::Key_Right, Qt::Key_Backspace, Qt::Key_End, Qt::Key_Home, Qt::Key_Delete},
+                        QStringLiteral("숫자를 입력해 주세요"));
+    m_custAdd = button(QStringLiteral("grp_jbtn_pe_add"), QStringLiteral("qv_mem_but05.gif"),
+                       QStringLiteral("qv_mem_pop01_but01a.gif"), QStringLiteral("추가"), QRect(237, 231, 46, 22));
+    m_custDel = button(QStringLiteral("grp_jbtn_pe_del"), QStringLiteral("qv_mem_but06.gif"),
+                       QStringLiteral("qv_mem_pop01_but02a.gif"), QStringLiteral("삭제"), QRect(287, 231, 46, 22));
+
+    m_memorialReg = button(QStringLiteral("grp_jbtn_memorial_reg"), QStringLiteral("qv_mem_but07.gif"),
+                           QStringLiteral("qv_mem_but07a.gif"), QStringLiteral("기념일 등록"), QRect(8, 268, 158, 26));
+    m_import = button(QStringLiteral("grp_JButton1"), QStringLiteral("qv_mem_but08.gif"),
+                      QStringLiteral("qv_mem_but08a.gif"), QStringLiteral("주소록 가져오기"), QRect(172, 268, 161, 26));
+
+    setTabOrder(m_custName, m_telGrp);
+    setTabOrder(m_telGrp, m_telNo);
+    setTabOrder(m_telNo, m_custAdd);
+    setTabOrder(m_custAdd, m_custDel);
+    setTabOrder(m_custDel, m_custName);
+    setTabOrder(m_groupName, m_groupDesc);
+    setTabOrder(m_groupAdd, m_groupDel);
+}
+
+void AddressBookCard::connectHandlers()
+{
+    connect(m_custAdd, &QPushButton::clicked, this, &AddressBookCard::grp_jbtnPeAdd_actionPerformed);
+    connect(m_custDel, &QPushButton::clicked, this, &AddressBookCard::grp_jbtnPeDel_actionPerformed);
+    connect(m_addToGroup, &QPushButton::clicked, this, &AddressBookCard::grp_jbtnAdd_actionPerformed);
+    connect(m_takeOut, &QPushButton::clicked, this, &AddressBookCard::grp_jbtnDel_actionPerformed);
+    connect(m_groupAdd, &QPushButton::clicked, this, &AddressBookCard::grp_jbtnGroupAdd_actionPerformed);
+    connect(m_groupDel, &QPushButton::clicked, this, &AddressBookCard::grp_jbtnGroupDel_actionPerformed);
+    connect(m_memorialReg, &QPushButton::clicked, this, &AddressBookCard::grp_jbtnMemorialReg_actionPerformed);
+    connect(m_import, &QPushButton::clicked, this, &AddressBookCard::grp_JButton1_actionPerformed);
+    connect(m_tree, &QTreeView::clicked, this, &AddressBookCard::grp_JTree1_mouseClicked);
+}
+
+void AddressBookCard::grp_getTreeReload()
+{
+    m_treeModel->setItems(kRoot, m_db.getCust_grp_tree(User::userid).value_or(QList<All_DataBase::TreeItem>{}));
+    m_tree->expand(m_treeModel->rootIndex());
+}
+
+void AddressBookCard::grp_getTableReload()
+{
+    m_tableModel->changeTable();
+}
+
+void AddressBookCard::reloadMembers()
+{
+    grp_getTreeReload();
+    grp_getTableReload();
+    emit memberListChanged();
+}
+
+AddressBookCard::Node AddressBookCard::selectedNode() const
+{
+    const QModelIndex index = m_tree->currentIndex();
+    if (!index.isValid() || !m_tree->selectionModel()->isSelected(index)) {
+        return Node::None;
+    }
+    if (!index.parent().isValid()) {
+        return Node::Root;
+    }
+    if (!index.parent().parent().isValid()) {
+        return Node::Group;
+    }
+    return index.data(StringTreeModel::PhoneRole).toString().isEmpty() ? Node::Placeholder : Node::Member;
+}
+
+bool AddressBookCard::sendable(const QString &text, QWidget *field)
+{
+    if (Socket_Client_log::isSendable(text)) {
+        return true;
+    }
+    MessageBoxes::notice(this, QStringLiteral("&, = 문자는 사용할 수 없습니다."));
+    field->setFocus();
+    return false;
+}
+
+void AddressBookCard::showOffline()
+{
+    MessageBoxes::notice(this, QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요"));
+}
+
+void AddressBookCard::clearCustomerFields()
+{
+    m_telNo->clear();
+    m_custName->clear();
+    m_telGrp->setCurrentText(kDefaultPrefix);
+    m_custName->setFocus();
+}
+
+void AddressBookCard::clearGroupFields()
+{
+    m_groupName->clear();
+    m_groupDesc->clear();
+    m_groupName->setFocus();
+}
+
+void AddressBookCard::grp_jbtnPeAdd_actionPerformed()
+{
+    const QString number = m_telNo->text();
+    const QString name = m_custName->text();
+    const QString prefix = m_telGrp->currentText();
+    if (number.isEmpty() || number.size() > 8) {
+        MessageBoxes::notice(this, QStringLiteral("전화번호를 정확히 입력해 주세요"));
+        m_telNo->setFocus();
+        return;
+    }
+    if (name.isEmpty()) {
+        MessageBoxes::notice(this, QStringLiteral("구성원을 입력해 주세요"));
+        m_custName->setFocus();
+        return;
+    }
+    if (!sendable(name, m_custName)) {
+        return;
+    }
+    Socket_Client_log client;
+    client.setCust_mst(User::userid, prefix, number, name, User::login_time);
+    if (client.failed()) {
+        showOffline();
+        return;
+    }
+    m_db.setCust(prefix, number, name, User::userid, User::login_time);
+    reloadMembers();
+    clearCustomerFields();
+}
+
+void AddressBookCard::grp_jbtnPeDel_actionPerformed()
+{
+    const QList<TableModel1::Row> rows = m_tableModel->rows();
+    const bool anyTicked =
+        std::any_of(rows.begin(), rows.end(), [](const TableModel1::Row &row) { return row.ticked; });
+    if (!anyTicked) {
+        MessageBoxes::notice(this, QStringLiteral("삭제할 구성원을 선택하여 주십시요."));
+        return;
+    }
+    bool offline = false;
+    for (const TableModel1::Row &row : rows) {
+        if (!row.ticked) {
+            continue;
+        }
+        Socket_Client_log client;
+        client.del_cust_mst(User::userid, prefixOf(row.phone), numberOf(row.phone));
+        if (client.failed()) {
+            offline = true;
+            break;
+        }
+        m_custGrp.cust_delete(prefixOf(row.phone), numberOf(row.phone), User::userid);
+    }
+    reloadMembers();
+    if (offline) {
+        showOffline();
+        return;
+    }
+    clearCustomerFields();
+}
+
+void AddressBookCard::grp_jbtnAdd_actionPerformed()
+{
+    const QList<TableModel1::Row> rows = m_tableModel->rows();
+    const bool anyTicked =
+        std::any_of(rows.begin(), rows.end(), [](const TableModel1::Row &row) { return row.ticked; });
+    if (!anyTicked) {
+        MessageBoxes::notice(this, QStringLiteral("트리 혹은 테이블에서 항목을 선택하세요"));
+        m_custName->setFocus();
+        return;
+    }
+    const Node node = selectedNode();
+    if (node == Node::None) {
+        return;
+    }
+    if (node != Node::Group) {
+        MessageBoxes::notice(this, QStringLiteral("Corvella에서 그룹을 선택하세요"));
+        if (node != Node::Root) {
+            m_custName->setFocus();
+        }
+        return;
+    }
+    const QString group = m_tree->currentIndex().data().toString();
+    bool offline = false;
+    for (const TableModel1::Row &row : rows) {
+        if (!row.ticked) {
+            continue;
+        }
+        Socket_Client_log client;
+        client.setCust_grp_lst(User::userid, prefixOf(row.phone), numberOf(row.phone), group, row.name,
+                               User::login_time);
+        if (client.failed()) {
+            offline = true;
+            break;
+        }
+        m_db.setCust_grp_lst(prefixOf(row.phone), numberOf(row.phone), row.name, group, User::userid, User::login_time);
+    }
+    reloadMembers();
+    if (offline) {
+        showOffline();
+        return;
+    }
+    m_custName->setFocus();
+}
+
+void AddressBookCard::grp_jbtnDel_actionPerformed()
+{
+    const Node node = selectedNode();
+    switch (node) {
+    case Node::None:
+        return;
+    case Node::Placeholder:
+        MessageBoxes::notice(this, QStringLiteral("등록된 구성원이 없습니다."));
+        m_custName->setFocus();
+        return;
+    case Node::Root:
+        MessageBoxes::notice(this, QStringLiteral("Corvella에서 이름을 선택하세요"));
+        return;
+    case Node::Group:
+        MessageBoxes::notice(this, QStringLiteral("Corvella에서 이름을 선택하세요"));
+        m_custName->setFocus();
+        return;
+    case Node::Member:
+        break;
+    }
+    const QModelIndex member = m_tree->currentIndex();
+    const QString group = member.parent().data().toString();
+    const QString name = member.data().toString();
+    const QString phone = member.data(StringTreeModel::PhoneRole).toString();
+    Socket_Client_log client;
+    client.del_cust_grp_lst(User::userid, group, name);
+    if (client.failed()) {
+        showOffline();
+        return;
+    }
+    // The node's own customer goes, not every member of that name.
+    m_db.del_member_CustGrp_lst(group, prefixOf(phone), numberOf(phone), User::userid);
+    reloadMembers();
+    m_custName->setFocus();
+}
+
+void AddressBookCard::grp_jbtnGroupAdd_actionPerformed()
+{
+    const QString group = m_groupName->text();
+    const QString desc = m_groupDesc->text();
+    if (group.isEmpty()) {
+        MessageBoxes::notice(this, QStringLiteral("그룹명을 입력해 주세요"));
+        m_groupName->setFocus();
+        return;
+    }
+    if (group.size() > 15) {
+        MessageBoxes::notice(this, QStringLiteral("그룹명의 길이는 15자 이하입니다."));
+        m_groupName->clear();
+        m_groupName->setFocus();
+        return;
+    }
+    if (desc.isEmpty()) {
+        MessageBoxes::notice(this, QStringLiteral("그룹정보를 입력해 주세요"));
+        m_groupDesc->setFocus();
+        return;
+    }
+    if (desc.size() > 35) {
+        MessageBoxes::notice(this, QStringLiteral("그룹정보의길이는 35자 이하입니다."));
+        m_groupDesc->clear();
+        m_groupDesc->setFocus();
+        return;
+    }
+    if (!sendable(group, m_groupName) || !sendable(desc, m_groupDesc)) {
+        return;
+    }
+    Socket_Client_log client;
+    client.setGrp_mst(group, User::userid, desc, User::login_time);
+    if (client.failed()) {
+        showOffline();
+        return;
+    }
+    m_db.setGrp_mst(group, desc, User::userid, User::login_time);
+    grp_getTreeReload();
+    emit historyListsChanged();
+    clearGroupFields();
+}
+
+void AddressBookCard::grp_jbtnGroupDel_actionPerformed()
+{
+    const QString group = m_groupName->text();
+    if (group.isEmpty()) {
+        MessageBoxes::notice(this, QStringLiteral("그룹명을 선택하세요"));
+        clearGroupFields();
+        return;
+    }
+    if (!sendable(group, m_groupName)) {
+        return;
+    }
+    const QString count = m_db.getGrp_count(group);
+    if (count.isNull()) {
+        return;
+    }
+    if (count.toInt() < 1) {
+        MessageBoxes::notice(this, QStringLiteral("삭제할 그룹이 존재하지 않습니다."));
+        clearGroupFields();
+        return;
+    }
+    Socket_Client_log client;
+    client.delGrp_mst(group, User::userid);
+    if (client.failed()) {
+        showOffline();
+        return;
+    }
+    m_db.delGrp_mst(group, User::userid);
+    m_db.del_grp_CustGrp_lst(group, User::userid);
+    reloadMembers();
+    clearGroupFields();
+}
+
+void AddressBookCard::grp_jbtnMemorialReg_actionPerformed()
+{
+    emit memorialRegisterRequested();
+    m_custName->setFocus();
+}
+
+void AddressBookCard::grp_JTree1_mouseClicked()
+{
+    const Node node = selectedNode();
+    if (node == Node::None) {
+        return;
+    }
+    if (node != Node::Group) {
+        m_groupName->clear();
+        m_groupDesc->clear();
+        return;
+    }
+    const QString group = m_tree->currentIndex().data().toString();
+    m_groupName->setText(group);
+    m_groupDesc->setText(m_db.getGrpMst_Desc(group, User::userid));
+}
+
+void AddressBookCard::grp_JButton1_actionPerformed()
+{
+    MessageBoxes::notice(this, QStringLiteral("전화번호,이름,그룹명,이메일주소 순서로 입력하셨나요?\n"
+                                              "전화번호,이름,그룹명은 필수입력사항입니다"));
+    const QString path = m_fileChooser(window());
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString fileName = QFileInfo(path).fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
+    Trace::line(QStringLiteral("파일 확장자:") + extension);
+    if (extension != QLatin1String("csv")) {
+        MessageBoxes::notice(this, QStringLiteral("엑셀에서 파일형식을 *.csv로 저장하시면 됩니다\n"
+                                                  "텍스트파일은 각항목을 ,로 구분합니다"));
+        return;
+    }
+    getContents(path);
+}
+
+void AddressBookCard::getContents(const QString &path)
+{
+    const ContactImport::Result result = ContactImport(m_db).run(path, this);
+    if (result.outcome == ContactImport::Outcome::Unreadable) {
+        return;
+    }
+    if (result.outcome == ContactImport::Outcome::Offline) {
+        showOffline();
+    } else {
+        MessageBoxes::notice(this, QStringLiteral("총 [%1]건의 데이터를 입력하였습니다").arg(result.count));
+    }
+    grp_getTreeReload();
+    grp_getTableReload();
+    emit historyListsChanged();
+    emit memberListChanged();
+}

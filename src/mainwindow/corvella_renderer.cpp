@@ -1,0 +1,51 @@
+#include "corvella_renderer.h"
+
+#include "images.h"
+
+#include <QTreeView>
+
+namespace {
+
+constexpr int kRowHeight = 16;
+
+} // namespace
+
+Corvella_Renderer::Corvella_Renderer(QObject *parent) : QStyledItemDelegate(parent)
+{
+}
+
+Corvella_Renderer *Corvella_Renderer::withTreeIcons(QObject *parent)
+{
+    auto *renderer = new Corvella_Renderer(parent);
+    renderer->setClosedIcon(QIcon(Images::pixmap(QStringLiteral("qv_icon01.gif"))));
+    renderer->setOpenIcon(QIcon(Images::pixmap(QStringLiteral("qv_icon03.gif"))));
+    renderer->setLeafIcon(QIcon(Images::pixmap(QStringLiteral("qv_icon02.gif"))));
+    return renderer;
+}
+
+QIcon Corvella_Renderer::iconFor(const QModelIndex &index, const QWidget *view) const
+{
+    if (!index.model()->hasChildren(index)) {
+        return m_leaf;
+    }
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    return (tree && tree->isExpanded(index)) ? m_open : m_closed;
+}
+
+QSize Corvella_Renderer::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(kRowHeight);
+    return size;
+}
+
+void Corvella_Renderer::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QIcon icon = iconFor(index, option->widget);
+    if (!icon.isNull()) {
+        option->icon = icon;
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = QSize(kRowHeight - 2, kRowHeight - 2);
+    }
+}

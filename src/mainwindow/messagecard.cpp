@@ -1,0 +1,526 @@
+#include "messagecard.h"
+
+#include "all_database.h"
+#include "imagebutton.h"
+#include "messagerules.h"
+#include "reservationmoment.h"
+#include "seams.h"
+#include "socket_client.h"
+#include "socket_client_log.h"
+#include "trace.h"
+#include "user.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSet>
+
+namespace {
+
+const QString kBadNumber = QStringLiteral("전화번호를 정확히 입력해 주십시요.");
+const QString kNoMessage = QStringLiteral("전송할 메시지를 입력하십시요.");
+const QString kLowBalance = QStringLiteral("잔액이부족합니다. 코인을 충전하세요");
+const QString kBadMoment = QStringLiteral("예약 시간을 정확히 선택해 주십시요.");
+const QString kDigitsOnly = QStringLiteral("숫자를 입력해 주세요");
+const QString kNone = QStringLiteral("없음");
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QStringList twoDigitItems(int first, int last)
+{
+    QStringList items;
+    for (int value = first; value <= last; ++value) {
+        items << twoDigits(value);
+    }
+    return items;
+}
+
+bool isDigitKey(const QKeyEvent &event)
+{
+    return event.text().size() == 1 && event.text().at(0) >= QLatin1Char('0') && event.text().at(0) <= QLatin1Char('9');
+}
+
+QLabel *label(const QString &text, const QRect &geometry, QWidget *parent)
+{
+    auto *result = new QLabel(text, parent);
+    result->setGeometry(geometry);
+    return result;
+}
+
+} // namespace
+
+// Everything one send needs, fixed when the checks have passed.
+struct MessageCard::Batch
+{
+    QStringList numbers;
+    QStringList texts;
+    QStringList groups;
+    QStringList names;
+    bool picked = false;
+    QString message;
+    QString sender;
+    QString balance;
+    int estimate = 0;
+    bool immediate = true;
+    QString gatewayMoment;
+    QString logMoment;
+};
+
+MessageCard::MessageCard(All_DataBase &db, Socket_Client &sc, QWidget *parent)
+    : CardPanel(QStringLiteral("qv_mainbg01.gif"), parent), m_db(db), m_sc(sc)
+{
+    setObjectName(QStringLiteral("msg_card"));
+    buildControls();
+
+    connect(m_message, &QPlainTextEdit::textChanged, this, &MessageCard::msg_jtxtaMessage_textChanged);
+    connect(m_send, &QPushButton::clicked, this, &MessageCard::msg_jbtnMsgSend_actionPerformed);
+    connect(m_addressBook, &QPushButton::clicked, this, &MessageCard::msg_jbtnAddressBook_actionPerformed);
+    connect(m_imoticon, &QPushButton::clicked, this, &MessageCard::msg_jbtnImoticon_actionPerformed);
+    for (QLineEdit *field : {m_reciever, m_sender}) {
+        field->installEventFilter(this);
+    }
+}
+
+void MessageCard::buildControls()
+{
+    QLabel *top = imageLabel(QStringLiteral("qv_mess_img01.gif"), QStringLiteral("메시지 전송"), this);
+    top->setGeometry(0, 0, 341, 40);
+
+    m_message = new QPlainTextEdit(this);
+    m_message->setObjectName(QStringLiteral("msg_jtxta_message"));
+    m_message->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_message->setGeometry(8, 62, 150, 210);
+
+    QLabel *example = label(QStringLiteral("(예:0111234567,0161234567...)"), QRect(8, 44, 327, 16), this);
+    example->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont small = example->font();
+    small.setPixelSize(10);
+    example->setFont(small);
+
+    label(QStringLiteral("받는     사람"), QRect(164, 64, 62, 20), this);
+    m_reciever = new QLineEdit(this);
+    m_reciever->setObjectName(QStringLiteral("msg_jtxt_reciever"));
+    m_reciever->setGeometry(228, 64, 107, 20);
+    // Paste and drops that bypass the key filter still cannot bring in other characters.
+    m_reciever->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, ]*")), m_reciever));
+
+    label(QStringLiteral("보내는 사람"), QRect(164, 88, 62, 20), this);
+    m_sender = new QLineEdit(this);
+    m_sender->setObjectName(QStringLiteral("msg_jtxt_sender"));
+    m_sender->setGeometry(228, 88, 107, 20);
+    m_sender->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_sender));
+
+    m_imoticon = new ImageButton(QStringLiteral("qv_mess_but01.gif"), QStringLiteral("qv_mess_but01a.gif"),
+                                 QStringLiteral("이모티콘"), this);
+    m_imoticon->setObjectName(QStringLiteral("msg_jbtn_imoticon"));
+    m_imoticon->setGeometry(164, 114, 84, 24);
+    m_addressBook = new ImageButton(QStringLiteral("qv_mess_but02.gif"), QStringLiteral("qv_mess_but02a.gif"),
+                                    QStringLiteral("주소록"), this);
+    m_addressBook->setObjectName(QStringLiteral("msg_jbtn_address_book"));
+    m_addressBook->setGeometry(251, 114, 84, 24);
+
+    m_prompt = new QRadioButton(QStringLiteral("즉시 전송"), this);
+    m_prompt->setObjectName(QStringLiteral("msg_jrbtn_prompt"));
+    m_prompt->setGeometry(164, 146, 80, 20);
+    m_prompt->setChecked(true);
+    m_reserved = new QRadioButton(QStringLiteral("예약 전송"), this);
+    m_reserved->setObjectName(QStringLiteral("msg_jrbtn_reserved"));
+    m_reserved->setGeometry(164, 170, 80, 20);
+    auto *mode = new QButtonGroup(this);
+    mode->addButton(m_prompt);
+    mode->addButton(m_reserved);
+
+    m_count = new QLineEdit(this);
+    m_count->setObjectName(QStringLiteral("msg_jtxt_count"));
+    m_count->setEnabled(false);
+    m_count->setReadOnly(true);
+    m_count->setAlignment(Qt::AlignCenter);
+    m_count->setGeometry(244, 146, 32, 20);
+    QLabel *bytes = label(QStringLiteral(" Byte/ "), QRect(276, 146, 38, 20), this);
+    QFont bold = bytes->font();
+    bold.setBold(true);
+    bytes->setFont(bold);
+    m_pieces = label(QString(), QRect(314, 146, 12, 20), this);
+    m_pieces->setObjectName(QStringLiteral("msg_JlblCnt"));
+    m_pieces->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label(QStringLiteral("건"), QRect(327, 146, 12, 20), this);
+
+    const int year = Clock::instance().now().date().year();
+    m_year = addCombo("msg_jcbx_year", {QString::number(year), QString::number(year + 1), QString::number(year + 2)},
+                      QStringLiteral("년"), 164, 194, 62);
+    m_month = addCombo("msg_jcbx_month", twoDigitItems(1, 12), QStringLiteral("월"), 240, 194, 44);
+    m_date = addCombo("msg_jcbx_date", twoDigitItems(1, 31), QStringLiteral("일"), 164, 218, 44);
+    m_hours = addCombo("msg_jcbx_hours", twoDigitItems(1, 24), QStringLiteral("시"), 222, 218, 44);
+    m_minute = addCombo("msg_jcbx_minute", twoDigitItems(1, 59) << twoDigits(0), QStringLiteral("분"), 280, 218, 44);
+
+    m_progressText = label(QStringLiteral("메시지 전송중...."), QRect(8, 24, 110, 14), this);
+    m_progressText->setObjectName(QStringLiteral("msg_jl_progress"));
+    m_progressText->setStyleSheet(QStringLiteral("color: red;"));
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("msg_jp_bar"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setGeometry(120, 26, 213, 10);
+    showProgress(false);
+
+    label(QStringLiteral("사이버머니 잔액"), QRect(8, 282, 86, 20), this);
+    m_charge = new QLineEdit(this);
+    m_charge->setObjectName(QStringLiteral("msg_jtxt_charge"));
+    m_charge->setEnabled(false);
+    m_charge->setReadOnly(true);
+    m_charge->setAlignment(Qt::AlignRight);
+    m_charge->setGeometry(94, 282, 74, 20);
+    label(QStringLiteral("원"), QRect(170, 282, 14, 20), this);
+
+    m_topUp = new ImageButton(QStringLiteral("qv_chabut01.gif"), QStringLiteral("qv_chabut01a.gif"),
+                              QStringLiteral("충전"), this);
+    m_topUp->setObjectName(QStringLiteral("msg_JButton1"));
+    m_topUp->setGeometry(186, 280, 62, 24);
+    m_send = new ImageButton(QStringLiteral("qv_mess_but03.gif"), QStringLiteral("qv_mess_but03a.gif"),
+                             QStringLiteral("보내기"), this);
+    m_send->setObjectName(QStringLiteral("msg_jbtn_msg_send"));
+    m_send->setGeometry(254, 280, 81, 24);
+
+    m_club = new QLineEdit(this);
+    m_club->setObjectName(QStringLiteral("msg_jtxt_club"));
+    m_club->hide();
+    m_username = new QLineEdit(this);
+    m_username->setObjectName(QStringLiteral("msg_jtxt_username"));
+    m_username->hide();
+}
+
+QComboBox *MessageCard::addCombo(const char *name, const QStringList &items, const QString &unit, int x, int y,
+                                 int width)
+{
+    auto *combo = new QComboBox(this);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->addItems(items);
+    combo->setGeometry(x, y, width, 20);
+    label(unit, QRect(x + width, y, 12, 20), this);
+    return combo;
+}
+
+void MessageCard::setPicked(const QStringList &numbers, const QStringList &groups, const QStringList &names)
+{
+    m_pickedGroups = groups;
+    m_pickedNames = names;
+    const auto withEach = [](const QStringList &list, QChar separator) {
+        QString field;
+        for (const QString &entry : list) {
+            field += entry + separator;
+        }
+        return field;
+    };
+    m_reciever->setText(withEach(numbers, QLatin1Char(',')));
+    m_club->setText(withEach(groups, QLatin1Char(' ')));
+    m_username->setText(withEach(names, QLatin1Char(' ')));
+}
+
+QStringList MessageCard::entries(const QLineEdit *field, const QStringList &picked) const
+{
+    QString shown;
+    for (const QString &entry : picked) {
+        shown += entry + QLatin1Char(' ');
+    }
+    return field->text() == shown ? picked : MessageRules::listEntries(field->text());
+}
+
+void MessageCard::msg_jtxtaMessage_textChanged()
+{
+    const int bytes = MessageRules::byteCount(m_message->toPlainText());
+    m_count->setText(QString::number(bytes));
+    m_pieces->setText(QString::number(MessageRules::pieceEstimate(bytes)));
+}
+
+bool MessageCard::msg_jtxtReciever_keyPressed(const QKeyEvent &event)
+{
+    static const QSet<int> passing = {Qt::Key_Comma,   Qt::Key_Left,  Qt::Key_Right,    Qt::Key_Backspace,
+                                      Qt::Key_End,     Qt::Key_Home,  Qt::Key_Delete,   Qt::Key_Space,
+                                      Qt::Key_Control, Qt::Key_Shift, Qt::Key_CapsLock, Qt::Key_Dead_Grave,
+                                      Qt::Key_Up,      Qt::Key_Down};
+    return isDigitKey(event) || passing.contains(event.key());
+}
+
+bool MessageCard::msg_jtxtSender_keyPressed(const QKeyEvent &event)
+{
+    static const QSet<int> passing = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Backspace,
+                                      Qt::Key_End,  Qt::Key_Home,  Qt::Key_Delete};
+    return isDigitKey(event) || passing.contains(event.key());
+}
+
+bool MessageCard::allowedText(const QLineEdit *field, const QString &text) const
+{
+    return std::all_of(text.cbegin(), text.cend(), [&](QChar ch) {
+        const bool digit = ch >= u'0' && ch <= u'9';
+        return digit || (field == m_reciever && (ch == u',' || ch == u' '));
+    });
+}
+
+bool MessageCard::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (field != m_reciever && field != m_sender) {
+        return CardPanel::eventFilter(watched, event);
+    }
+    bool accepted = true;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        accepted = field == m_reciever ? msg_jtxtReciever_keyPressed(key) : msg_jtxtSender_keyPressed(key);
+        break;
+    }
+    case QEvent::InputMethod: {
+        // A Hangul syllable arrives here, not as a key press.
+        const auto &input = static_cast<const QInputMethodEvent &>(*event);
+        accepted = allowedText(field, input.commitString() + input.preeditString());
+        break;
+    }
+    case QEvent::Drop: {
+        const QMimeData *data = static_cast<const QDropEvent &>(*event).mimeData();
+        accepted = data && allowedText(field, data->text());
+        break;
+    }
+    default:
+        break;
+    }
+    if (!accepted) {
+        refuse(field);
+        return true;
+    }
+    return CardPanel::eventFilter(watched, event);
+}
+
+void MessageCard::refuse(QLineEdit *field)
+{
+    MessageBoxes::notice(window(), kDigitsOnly);
+    field->setFocus();
+}
+
+void MessageCard::msg_jbtnMsgSend_actionPerformed()
+{
+    send_msg();
+}
+
+void MessageCard::msg_jbtnAddressBook_actionPerformed()
+{
+    Trace::line(QStringLiteral("message: 받는 사람 선택 창을 아직 열 수 없습니다"));
+}
+
+void MessageCard::msg_jbtnImoticon_actionPerformed()
+{
+    Trace::line(QStringLiteral("message: 이모티콘 창을 아직 열 수 없습니다"));
+    m_message->setFocus();
+}
+
+void MessageCard::send_msg()
+{
+    QWidget *owner = window();
+    Batch batch;
+    if (m_reciever->text().isEmpty()) {
+        MessageBoxes::warning(owner, kBadNumber, true);
+        m_reciever->setFocus();
+        return;
+    }
+    batch.numbers = MessageRules::recipients(m_reciever->text());
+    if (!std::all_of(batch.numbers.cbegin(), batch.numbers.cend(), &Socket_Client::isValidReceiver)) {
+        MessageBoxes::warning(owner, kBadNumber, true);
+        m_reciever->setFocus();
+        return;
+    }
+    batch.sender = m_sender->text();
+    if (!Socket_Client::isValidCallback(batch.sender)) {
+        MessageBoxes::warning(owner, kBadNumber);
+        m_sender->clear();
+        m_sender->setFocus();
+        return;
+    }
+    if (User::user_telphone.size() < 3) {
+        Trace::line(QStringLiteral("전송 중단: 본인 전화번호가 없습니다"));
+        return;
+    }
+    if (!MessageRules::hasContent(m_message->toPlainText())) {
+        MessageBoxes::warning(owner, kNoMessage, true);
+        return;
+    }
+    batch.message = Socket_Client::cleanMessage(m_message->toPlainText());
+    batch.estimate = MessageRules::pieceEstimate(MessageRules::byteCount(batch.message));
+    batch.balance = m_charge->text();
+    const std::optional<qint64> after =
+        MessageRules::balanceAfter(batch.balance, User::user_price, batch.numbers.size(), batch.estimate);
+    if (!after) {
+        Trace::line(QStringLiteral("전송 중단: 잔액 또는 단가가 올바른 숫자가 아니거나 요금이 너무 큽니다"));
+        return;
+    }
+    if (*after < 0) {
+        MessageBoxes::warning(owner, kLowBalance);
+        m_message->setFocus();
+        return;
+    }
+    batch.immediate = m_prompt->isChecked();
+    if (!batch.immediate) {
+        const std::optional<QDateTime> moment =
+            ReservationMoment::fromParts(m_year->currentText(), m_month->currentText(), m_date->currentText(),
+                                         m_hours->currentText(), m_minute->currentText());
+        if (!moment) {
+            MessageBoxes::warning(owner, kBadMoment);
+            m_date->setFocus();
+            return;
+        }
+        batch.gatewayMoment = ReservationMoment::gatewayDigits(*moment);
+        batch.logMoment = moment->toString(QStringLiteral("MM/dd/yyyy HH:mm"));
+    }
+    batch.picked = !m_club->text().isEmpty();
+    batch.groups = entries(m_club, m_pickedGroups);
+    batch.names = entries(m_username, m_pickedNames);
+    const std::optional<QStringList> texts =
+        MessageRules::personaliseAll(batch.message, batch.names, batch.numbers.size());
+    if (!texts) {
+        Trace::line(QStringLiteral("전송 중단: 이름을 넣을 수 없는 수신자가 있습니다"));
+        failed(batch);
+        emit historyReloadRequested();
+        return;
+    }
+    batch.texts = *texts;
+
+    showProgress(true);
+    const QList<qsizetype> accepted = converse(batch);
+    writeLog(batch, accepted);
+    const bool everyone = !batch.numbers.isEmpty() && accepted.size() == batch.numbers.size();
+    if (everyone) {
+        showProgress(false);
+        MessageBoxes::warning(owner, batch.immediate ? QStringLiteral("즉시 발송 메시지가 전송되었습니다.")
+                                                     : QStringLiteral("예약 발송 메시지가 전송되었습니다."));
+        if (!batch.immediate) {
+            m_message->setFocus();
+        }
+    } else {
+        failed(batch);
+    }
+    reportBalance(batch, accepted.size());
+    if (everyone) {
+        clearAfterSend(!batch.immediate);
+    }
+    emit historyReloadRequested();
+}
+
+QList<qsizetype> MessageCard::converse(const Batch &batch)
+{
+    if (batch.numbers.isEmpty()) {
+        return {};
+    }
+    QList<QStringList> replies;
+    bool complete = false;
+    m_sc.setIs_Reserve(batch.immediate);
+    if (!batch.immediate) {
+        m_sc.setReserve_date(batch.gatewayMoment);
+    }
+    try {
+        m_sc.new_start();
+        m_sc.setSender(QStringLiteral("corvella"));
+        m_sc.setMessage(batch.texts);
+        m_sc.setSender_num(batch.sender);
+        m_sc.setReceiver_Data(batch.numbers);
+        replies = m_sc.replies();
+        complete = true;
+    } catch (const GatewayError &error) {
+        Trace::error(QStringLiteral("메시지 전송 실패: ") + error.message());
+        replies = error.replies();
+    }
+    QList<qsizetype> accepted;
+    for (qsizetype i = 0; i < replies.size(); ++i) {
+        // After a break the last recipient's lines were cut short.
+        const bool whole = complete || i + 1 < replies.size();
+        const QStringList &lines = replies.at(i);
+        if (whole && !lines.isEmpty() &&
+            std::all_of(lines.cbegin(), lines.cend(), [](const QString &reply) { return reply == u"0"; })) {
+            accepted << i;
+        }
+    }
+    return accepted;
+}
+
+void MessageCard::writeLog(const Batch &batch, const QList<qsizetype> &accepted)
+{
+    const QString sendType = batch.immediate ? QStringLiteral("0") : QStringLiteral("1");
+    qsizetype written = 0;
+    for (const qsizetype i : accepted) {
+        const std::optional<qint64> highest = m_db.getMsgMst_Max();
+        if (!highest) {
+            Trace::line(QStringLiteral("전송번호를 읽을 수 없어 발송 기록을 남기지 않습니다"));
+            break;
+        }
+        const QString group = batch.picked ? batch.groups.value(i, kNone) : kNone;
+        const QString name = batch.picked ? batch.names.value(i, kNone) : kNone;
+        const QString text = batch.picked ? batch.texts.at(i) : batch.message;
+        for (const QString &piece : MessageRules::divide_msg(text)) {
+            m_db.setMsg_mst(group, batch.numbers.at(i), batch.sender, name, piece, sendType, QStringLiteral("0"),
+                            batch.logMoment, QStringLiteral("1"), *highest + 1);
+        }
+        ++written;
+        const int percent = int(float(written) / float(accepted.size()) * 100.0f);
+        m_progressBar->setValue(percent);
+        if (percent >= 100) {
+            showProgress(false);
+        }
+    }
+}
+
+void MessageCard::reportBalance(const Batch &batch, qsizetype accepted)
+{
+    if (accepted == 0) {
+        return;
+    }
+    // Cannot fail: the same figures with fewer recipients passed the check.
+    const qint64 balance = *MessageRules::balanceAfter(batch.balance, User::user_price, accepted, batch.estimate);
+    const QString text = QString::number(balance);
+    Socket_Client_log().setUpdateCharge(text, User::user_telphone.left(3), User::user_telphone.mid(3));
+    m_charge->setText(text);
+    emit balanceChanged(text);
+}
+
+void MessageCard::failed(const Batch &batch)
+{
+    m_progressBar->setValue(0);
+    showProgress(false);
+    MessageBoxes::warning(window(), batch.immediate
+                                        ? QStringLiteral("즉시 발송 메시지가 전송실패 되었습니다.다시 시도하세요")
+                                        : QStringLiteral("예약 발송 메시지가 전송실패 되었습니다.다시 시도하세요"));
+}
+
+void MessageCard::clearAfterSend(bool reserved)
+{
+    if (reserved) {
+        m_prompt->setChecked(true);
+    }
+    m_message->clear();
+    m_count->clear();
+    m_pieces->clear();
+    m_reciever->clear();
+    m_club->clear();
+    m_username->clear();
+    m_pickedGroups.clear();
+    m_pickedNames.clear();
+    m_message->setFocus();
+    m_progressBar->setValue(0);
+}
+
+void MessageCard::showProgress(bool shown)
+{
+    m_progressText->setVisible(shown);
+    m_progressBar->setVisible(shown);
+}

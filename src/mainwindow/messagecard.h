@@ -1,0 +1,107 @@
+#pragma once
+
+#include "cardpanel.h"
+
+#include <QStringList>
+
+class All_DataBase;
+class ImageButton;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QRadioButton;
+class Socket_Client;
+
+// Card "two": writing a message, addressing it and sending it at once or reserved,
+// through the main window's gateway client and store. Other windows write the
+// shared fields directly through the accessors.
+class MessageCard : public CardPanel
+{
+    Q_OBJECT
+
+public:
+    MessageCard(All_DataBase &db, Socket_Client &sc, QWidget *parent = nullptr);
+
+    QLineEdit *msg_jtxt_reciever() const { return m_reciever; }
+    QLineEdit *msg_jtxt_sender() const { return m_sender; }
+    QLineEdit *msg_jtxt_club() const { return m_club; }
+    QLineEdit *msg_jtxt_username() const { return m_username; }
+    QPlainTextEdit *msg_jtxta_message() const { return m_message; }
+    QLineEdit *msg_jtxt_count() const { return m_count; }
+    QLabel *msg_JlblCnt() const { return m_pieces; }
+    QLineEdit *msg_jtxt_charge() const { return m_charge; }
+    ImageButton *msg_JButton1() const { return m_topUp; }
+
+    // The recipient picker's result: one group and one name per number, so that a
+    // name holding a blank cannot shift the entries after it.
+    void setPicked(const QStringList &numbers, const QStringList &groups, const QStringList &names);
+
+    // The send road: checks everything, then talks to the gateway, logs and charges.
+    void send_msg();
+
+    // Key filters: true when the key may take effect.
+    static bool msg_jtxtReciever_keyPressed(const QKeyEvent &event);
+    static bool msg_jtxtSender_keyPressed(const QKeyEvent &event);
+
+signals:
+    // The send changed the balance; the information card shows it too.
+    void balanceChanged(const QString &balance);
+    // The history lists must be re-read (end of every send that went to the gateway).
+    void historyReloadRequested();
+
+public slots:
+    void msg_jtxtaMessage_textChanged();
+    void msg_jbtnMsgSend_actionPerformed();
+    void msg_jbtnAddressBook_actionPerformed();
+    void msg_jbtnImoticon_actionPerformed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Batch;
+
+    void buildControls();
+    QComboBox *addCombo(const char *name, const QStringList &items, const QString &unit, int x, int y, int width);
+    void refuse(QLineEdit *field);
+    bool allowedText(const QLineEdit *field, const QString &text) const;
+    // Entries of a picked list field: the picker's own lists while the field still shows them.
+    QStringList entries(const QLineEdit *field, const QStringList &picked) const;
+    // The indices of the recipients whose every line was answered 0.
+    QList<qsizetype> converse(const Batch &batch);
+    void writeLog(const Batch &batch, const QList<qsizetype> &accepted);
+    void reportBalance(const Batch &batch, qsizetype accepted);
+    void failed(const Batch &batch);
+    void clearAfterSend(bool reserved);
+    void showProgress(bool shown);
+
+    All_DataBase &m_db;
+    Socket_Client &m_sc;
+
+    QLineEdit *m_reciever = nullptr;
+    QLineEdit *m_sender = nullptr;
+    QRadioButton *m_prompt = nullptr;
+    QRadioButton *m_reserved = nullptr;
+    QComboBox *m_year = nullptr;
+    QComboBox *m_month = nullptr;
+    QComboBox *m_date = nullptr;
+    QComboBox *m_hours = nullptr;
+    QComboBox *m_minute = nullptr;
+    QPlainTextEdit *m_message = nullptr;
+    QLineEdit *m_count = nullptr;
+    QLabel *m_pieces = nullptr;
+    QLabel *m_progressText = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLineEdit *m_charge = nullptr;
+    ImageButton *m_topUp = nullptr;
+    ImageButton *m_imoticon = nullptr;
+    ImageButton *m_addressBook = nullptr;
+    ImageButton *m_send = nullptr;
+    QLineEdit *m_club = nullptr;
+    QLineEdit *m_username = nullptr;
+    QStringList m_pickedGroups;
+    QStringList m_pickedNames;
+};

@@ -1,0 +1,138 @@
+#include "messagerules.h"
+
+#include "codec.h"
+#include "trace.h"
+
+#include <QRegularExpression>
+#include <QtNumeric>
+
+#include <algorithm>
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("[n]");
+constexpr int kLogPieceBytes = 80;
+constexpr int kLogPieceBytesShort = 79;
+
+std::optional<qint64> nonNegative(const QString &text)
+{
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || !digits.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+namespace MessageRules {
+
+int byteCount(const QString &text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QChar separator : {QChar(u'\r'), QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)}) {
+        lines.replace(separator, QLatin1Char('\n'));
+    }
+    return Codec::cp949Length(lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QStringLiteral("%n")));
+}
+
+int pieceEstimate(int bytes)
+{
+    // 81, not 80: the estimate the service has always charged by.
+    return bytes == 0 ? 0 : bytes / 81 + 1;
+}
+
+bool hasContent(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() > 0x20; });
+}
+
+QStringList recipients(const QString &field)
+{
+    QStringList numbers;
+    for (const QString &piece : field.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!piece.trimmed().isEmpty()) {
+            numbers << piece.trimmed();
+        }
+    }
+    return numbers;
+}
+
+QStringList listEntries(const QString &field)
+{
+    return field.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+std::optional<QString> personalise(const QString &message, const QString &name)
+{
+    if (!message.contains(kPlaceholder)) {
+        return message;
+    }
+    const QStringList pieces = message.split(kPlaceholder, Qt::SkipEmptyParts);
+    if (pieces.size() >= 2) {
+        return pieces.at(0) + name + pieces.at(1);
+    }
+    if (pieces.size() == 1) {
+        return message.startsWith(kPlaceholder) ? name + pieces.at(0) : pieces.at(0) + name;
+    }
+    return std::nullopt;
+}
+
+std::optional<QStringList> personaliseAll(const QString &message, const QStringList &names, qsizetype count)
+{
+    const bool withName = message.contains(kPlaceholder);
+    QStringList texts;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (withName && i >= names.size()) {
+            return std::nullopt;
+        }
+        const std::optional<QString> text = personalise(message, names.value(i));
+        if (!text) {
+            return std::nullopt;
+        }
+        texts << *text;
+    }
+    return texts;
+}
+
+QStringList divide_msg(const QString &text)
+{
+    if (Codec::cp949Length(text) <= kLogPieceBytes) {
+        return {text};
+    }
+    QStringList pieces;
+    QString piece;
+    int bytes = 0;
+    for (const char32_t ch : text.toUcs4()) {
+        piece += QString::fromUcs4(&ch, 1);
+        bytes += Codec::cp949Length(ch);
+        if (bytes == kLogPieceBytes || bytes == kLogPieceBytesShort) {
+            Trace::line(QStringLiteral("카운트:%1").arg(bytes));
+            pieces << piece;
+            piece.clear();
+            bytes = 0;
+        }
+    }
+    if (!piece.isEmpty()) {
+        pieces << piece;
+    }
+    return pieces;
+}
+
+std::optional<qint64> balanceAfter(const QString &balance, const QString &price, qint64 recipients, qint64 pieces)
+{
+    const std::optional<qint64> have = nonNegative(balance);
+    const std::optional<qint64> unit = nonNegative(price);
+    qint64 perRecipient = 0;
+    qint64 charge = 0;
+    if (!have || !unit || recipients < 0 || pieces < 0 || qMulOverflow(*unit, recipients, &perRecipient) ||
+        qMulOverflow(perRecipient, pieces, &charge)) {
+        return std::nullopt;
+    }
+    return *have - charge;
+}
+
+} // namespace MessageRules

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The message card's rules, free of widgets: the counters, the recipients, the
+// name placeholder, the log split and the charge.
+namespace MessageRules {
+
+// CP949 bytes of the text with its lines joined by "%n" (empty lines dropped).
+int byteCount(const QString &text);
+// The pieces the charge multiplies by: 0 for no bytes, else bytes / 81 + 1.
+int pieceEstimate(int bytes);
+
+// A message is empty unless it holds a character above U+0020.
+bool hasContent(const QString &text);
+
+// The receiver field's numbers: the pieces between commas, trimmed; blank pieces skipped.
+QStringList recipients(const QString &field);
+// A picked list field (groups or names): the entries between blanks.
+QStringList listEntries(const QString &field);
+
+// One recipient's text with "[n]" filled with the name; nullopt when none can be
+// built (the message is placeholders only).
+std::optional<QString> personalise(const QString &message, const QString &name);
+// One text per recipient, name i for recipient i; nullopt when any recipient has
+// no text (no name at its place, or nothing around the placeholder).
+std::optional<QStringList> personaliseAll(const QString &message, const QStringList &names, qsizetype count);
+
+// The pieces a text is logged in: the whole text up to 80 bytes, else pieces closed
+// at 79 or 80 bytes; never an empty last piece after a full one.
+QStringList divide_msg(const QString &text);
+
+// The balance after charging price × recipients × pieces. nullopt when the balance
+// or the price is not a non-negative decimal, or when the charge overflows.
+std::optional<qint64> balanceAfter(const QString &balance, const QString &price, qint64 recipients, qint64 pieces);
+
+} // namespace MessageRules

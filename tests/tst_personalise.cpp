@@ -1,0 +1,80 @@
+#include "messagerules.h"
+
+#include <QtTest>
+
+// The name placeholder "[n]": one recipient's text, and the texts of a batch.
+class TestPersonalise : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void oneText_data();
+    void oneText();
+    void batch_data();
+    void batch();
+};
+
+void TestPersonalise::oneText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("built");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("[n]T") << "[n] hello" << true << "Kim hello";
+    QTest::newRow("T[n]U") << "dear [n], hi" << true << "dear Kim, hi";
+    QTest::newRow("T[n]") << "hello [n]" << true << "hello Kim";
+    QTest::newRow("[n]T[n]U: first placeholder vanishes") << "[n]A[n]B" << true << "AKimB";
+    QTest::newRow("T[n]U[n]V: V dropped") << "A[n]B[n]C" << true << "AKimB";
+    QTest::newRow("[n] alone") << "[n]" << false << "";
+    QTest::newRow("placeholders only") << "[n][n]" << false << "";
+    QTest::newRow("no placeholder") << "hello" << true << "hello";
+    QTest::newRow("other brackets and n stay") << "[x] n [N] [n]!" << true << "[x] n [N] Kim!";
+}
+
+void TestPersonalise::oneText()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, built);
+    QFETCH(QString, text);
+
+    const std::optional<QString> result = MessageRules::personalise(message, QStringLiteral("Kim"));
+    QCOMPARE(result.has_value(), built);
+    if (built) {
+        QCOMPARE(*result, text);
+    }
+}
+
+void TestPersonalise::batch_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("built");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("names for everyone") << "hi [n]" << QStringList{"A", "B"} << 2 << true
+                                        << QStringList{"hi A", "hi B"};
+    QTest::newRow("no placeholder ignores missing names")
+        << "hi" << QStringList{} << 3 << true << QStringList{"hi", "hi", "hi"};
+    QTest::newRow("a typed number after the picked ones has no name")
+        << "hi [n]" << QStringList{"A", "B"} << 3 << false << QStringList{};
+    QTest::newRow("placeholder only") << "[n]" << QStringList{"A"} << 1 << false << QStringList{};
+}
+
+void TestPersonalise::batch()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, names);
+    QFETCH(int, count);
+    QFETCH(bool, built);
+    QFETCH(QStringList, texts);
+
+    const std::optional<QStringList> result = MessageRules::personaliseAll(message, names, count);
+    QCOMPARE(result.has_value(), built);
+    if (built) {
+        QCOMPARE(*result, texts);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestPersonalise)
+#include "tst_personalise.moc"

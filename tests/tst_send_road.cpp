@@ -1,0 +1,396 @@
+#include "corvella.h"
+#include "fakeaccountserver.h"
+#include "fakegateway.h"
+#include "messagecard.h"
+#include "recorders.h"
+#include "testenvironment.h"
+#include "user.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+// The send road through the real main window, against the fake gateway and the
+// fake account server.
+class TestSendRoad : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void immediateToTwoTypedNumbers();
+    void reserved_data();
+    void reserved();
+    void invalidReservationDate();
+    void refused_data();
+    void refused();
+    void balanceExactlyTheChargePasses();
+    void refusedPieceInTheMiddle();
+    void pickedRecipientsGetTheirNames();
+    void gatewayUnreachable();
+    void commasOnlyFails();
+
+private:
+    void fill(const QString &receiver, const QString &message, const QString &balance = QStringLiteral("1000"));
+    QStringList logRows() const;
+    QStringList gatewayLines() const;
+    // No account request arrives (a short wait: requests travel on the server's thread).
+    bool accountStaysSilent() const { return !m_account.waitForRequests(1, 300); }
+    template <typename T> T *child(const char *name) const
+    {
+        return m_window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    TestEnvironment m_env;
+    FakeGateway m_gateway;
+    FakeAccountServer m_account;
+    RecordingBoxes m_boxes;
+    FixedClock m_clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0))};
+    std::unique_ptr<Corvella> m_window;
+};
+
+namespace {
+
+const QString kSender = QStringLiteral("0212345678");
+const QString kSent = QStringLiteral("즉시 발송 메시지가 전송되었습니다.");
+const QString kFailed = QStringLiteral("즉시 발송 메시지가 전송실패 되었습니다.다시 시도하세요");
+const QString kBadNumber = QStringLiteral("전화번호를 정확히 입력해 주십시요.");
+
+QString line(const QString &code, const QString &rnumb, const QString &msg, const QString &ending)
+{
+    return QStringLiteral("cmd=SMS_SINGLE&code=%1&rnumb=%2&cbnumb=0212345678&sender=corvella&msg=%3%4")
+        .arg(code, rnumb, msg, ending);
+}
+
+const QString kImmediate = QStringLiteral("&sndtype=D&issoon=A");
+
+} // namespace
+
+void TestSendRoad::init()
+{
+    QVERIFY(m_gateway.port() != 0 && m_account.port() != 0);
+    QVERIFY(m_env.resetDatabase());
+    m_env.setSetting(QStringLiteral("gateway/host"), QStringLiteral("127.0.0.1"));
+    m_env.setSetting(QStringLiteral("gateway/port"), m_gateway.port());
+    m_env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
+    m_env.setSetting(QStringLiteral("account/port"), m_account.port());
+    m_gateway.setScript({});
+    m_gateway.clear();
+    m_account.reset();
+    m_boxes.clear();
+    m_boxes.onShow = nullptr;
+    // Another subscriber's send leaves 41 as the highest send number.
+    QVERIFY(m_env.exec(QStringLiteral("INSERT INTO msg_mst (user_id, tel_grp, tel_no, msg, send_no) "
+                                      "VALUES ('other', '011', '5555555', 'old', 41)")));
+    User::userid = QStringLiteral("tester");
+    User::user_telphone = QStringLiteral("0119998888");
+    User::user_price = QStringLiteral("20");
+
+    m_window = std::make_unique<Corvella>();
+    m_window->setVisible(true);
+    m_window->cm_jbtn_message_actionPerformed();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->msg_jtxt_sender()->setText(kSender);
+}
+
+void TestSendRoad::cleanup()
+{
+    m_window.reset();
+}
+
+void TestSendRoad::fill(const QString &receiver, const QString &message, const QString &balance)
+{
+    m_window->msg_jtxt_reciever()->setText(receiver);
+    m_window->msg_jtxta_message()->setPlainText(message);
+    m_window->setBalance(balance);
+}
+
+QStringList TestSendRoad::logRows() const
+{
+    return m_env.rows(QStringLiteral("SELECT send_no, grp_name, tel_grp, tel_no, sender_no, cust_name, msg, "
+                                     "send_type, resv_time, user_id FROM msg_mst WHERE send_no > 41 ORDER BY rowid"));
+}
+
+QStringList TestSendRoad::gatewayLines() const
+{
+    QStringList lines;
+    for (const QByteArray &bytes : m_gateway.lines()) {
+        lines << QString::fromLatin1(bytes);
+    }
+    return lines;
+}
+
+void TestSendRoad::immediateToTwoTypedNumbers()
+{
+    const QString first(79, u'a');
+    const QString second(21, u'b');
+    fill(QStringLiteral("0111111111,0162222222"), first + second);
+    QCOMPARE(m_window->msg_JlblCnt()->text(), QStringLiteral("2"));
+    QSignalSpy reloads(m_window.get(), &Corvella::historyReload);
+    qsizetype requestsAtBox = -1;
+    m_boxes.onShow = [&](const RecordingBoxes::Box &) { requestsAtBox = m_account.requestTexts().size(); };
+
+    m_window->findChild<QPushButton *>(QStringLiteral("msg_jbtn_msg_send"))->click();
+
+    QCOMPARE(gatewayLines(),
+             QStringList({line("11", "1111111", first, kImmediate), line("11", "1111111", second, kImmediate),
+                          line("16", "2222222", first, kImmediate), line("16", "2222222", second, kImmediate)}));
+    QCOMPARE(logRows(), QStringList({"42|없음|011|1111111|0212345678|없음|" + first + "|0|<null>|tester",
+                                     "42|없음|011|1111111|0212345678|없음|" + second + "|0|<null>|tester",
+                                     "43|없음|016|2222222|0212345678|없음|" + first + "|0|<null>|tester",
+                                     "43|없음|016|2222222|0212345678|없음|" + second + "|0|<null>|tester"}));
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(requestsAtBox, 0); // the balance report follows the closed box
+    QVERIFY(m_account.waitForRequests(1));
+    // 1000 - 20 x 2 recipients x 2 pieces
+    QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=920&tel_grp=011&tel_no=9998888"});
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("920"));
+    QCOMPARE(m_window->mf_jtxt_mf_charge()->text(), QStringLiteral("920"));
+    QVERIFY(m_window->msg_jtxt_reciever()->text().isEmpty());
+    QVERIFY(m_window->msg_jtxta_message()->toPlainText().isEmpty());
+    QVERIFY(m_window->msg_jtxt_count()->text().isEmpty());
+    QVERIFY(m_window->msg_JlblCnt()->text().isEmpty());
+    QCOMPARE(m_window->msg_jtxt_sender()->text(), kSender);
+    QCOMPARE(m_window->focusWidget(), m_window->msg_jtxta_message());
+    QVERIFY(child<QProgressBar>("msg_jp_bar")->isHidden());
+    QCOMPARE(reloads.size(), 1);
+}
+
+void TestSendRoad::reserved_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("evening") << QStringList{"2026", "12", "25", "18", "30"} << "202612251830"
+                             << "2026-12-25 18:30:00";
+    QTest::newRow("hour 24 is the next day") << QStringList{"2026", "12", "31", "24", "00"} << "202701010000"
+                                             << "2027-01-01 00:00:00";
+}
+
+void TestSendRoad::reserved()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QString, digits);
+    QFETCH(QString, stored);
+
+    const QList<QComboBox *> combos = {child<QComboBox>("msg_jcbx_year"), child<QComboBox>("msg_jcbx_month"),
+                                       child<QComboBox>("msg_jcbx_date"), child<QComboBox>("msg_jcbx_hours"),
+                                       child<QComboBox>("msg_jcbx_minute")};
+    QCOMPARE(combos.at(0)->count(), 3);
+    QCOMPARE(combos.at(0)->itemText(0), QStringLiteral("2026"));
+    QCOMPARE(combos.at(0)->itemText(2), QStringLiteral("2028"));
+    for (int i = 0; i < combos.size(); ++i) {
+        combos.at(i)->setCurrentText(items.at(i));
+        QCOMPARE(combos.at(i)->currentText(), items.at(i));
+    }
+    child<QRadioButton>("msg_jrbtn_reserved")->setChecked(true);
+    fill(QStringLiteral("0111111111,0172222222"), QStringLiteral("meet"));
+
+    m_window->send_msg();
+
+    const QString ending = QStringLiteral("&sndtype=R&rdate=") + digits;
+    QCOMPARE(gatewayLines(),
+             QStringList({line("11", "1111111", "meet", ending), line("17", "2222222", "meet", ending)}));
+    QCOMPARE(logRows(), QStringList({"42|없음|011|1111111|0212345678|없음|meet|1|" + stored + "|tester",
+                                     "43|없음|017|2222222|0212345678|없음|meet|1|" + stored + "|tester"}));
+    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("예약 발송 메시지가 전송되었습니다.")});
+    QVERIFY(child<QRadioButton>("msg_jrbtn_prompt")->isChecked());
+    for (int i = 0; i < combos.size(); ++i) {
+        QCOMPARE(combos.at(i)->currentText(), items.at(i));
+    }
+    QVERIFY(m_account.waitForRequests(1));
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("960"));
+}
+
+void TestSendRoad::invalidReservationDate()
+{
+    child<QComboBox>("msg_jcbx_month")->setCurrentText(QStringLiteral("02"));
+    child<QComboBox>("msg_jcbx_date")->setCurrentText(QStringLiteral("31"));
+    child<QRadioButton>("msg_jrbtn_reserved")->setChecked(true);
+    fill(QStringLiteral("0111111111"), QStringLiteral("meet"));
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("예약 시간을 정확히 선택해 주십시요.")});
+    QVERIFY(!m_gateway.waitForClosedConnections(1, 300));
+    QVERIFY(logRows().isEmpty());
+    QVERIFY(accountStaysSilent());
+    QCOMPARE(m_window->msg_jtxta_message()->toPlainText(), QStringLiteral("meet"));
+}
+
+void TestSendRoad::refused_data()
+{
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("beep");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("senderAfter");
+
+    const QString ok = QStringLiteral("0111111111");
+    QTest::newRow("empty receiver") << "" << kSender << "hi"
+                                    << "1000" << kBadNumber << true << "msg_jtxt_reciever" << kSender;
+    QTest::newRow("unknown carrier prefix") << "0111111111,0101234567" << kSender << "hi"
+                                            << "1000" << kBadNumber << true << "msg_jtxt_reciever" << kSender;
+    QTest::newRow("13-digit sender") << ok << "0212345678901"
+                                     << "hi"
+                                     << "1000" << kBadNumber << false << "msg_jtxt_sender"
+                                     << "";
+    QTest::newRow("empty message") << ok << kSender << ""
+                                   << "1000" << QStringLiteral("전송할 메시지를 입력하십시요.") << true << ""
+                                   << kSender;
+    QTest::newRow("blank-only message") << ok << kSender << " \n\t \n"
+                                        << "1000" << QStringLiteral("전송할 메시지를 입력하십시요.") << true << ""
+                                        << kSender;
+    QTest::newRow("balance too low") << "0111111111,0162222222" << kSender << "hi"
+                                     << "39" << QStringLiteral("잔액이부족합니다. 코인을 충전하세요") << false
+                                     << "msg_jtxta_message" << kSender;
+    QTest::newRow("empty balance field") << ok << kSender << "hi"
+                                         << ""
+                                         << "" << false << "" << kSender;
+}
+
+void TestSendRoad::refused()
+{
+    QFETCH(QString, receiver);
+    QFETCH(QString, sender);
+    QFETCH(QString, message);
+    QFETCH(QString, balance);
+    QFETCH(QString, box);
+    QFETCH(bool, beep);
+    QFETCH(QString, focus);
+    QFETCH(QString, senderAfter);
+
+    fill(receiver, message, balance);
+    m_window->msg_jtxt_sender()->setText(sender);
+    m_window->msg_jtxt_count()->setFocus();
+    QSignalSpy reloads(m_window.get(), &Corvella::historyReload);
+
+    m_window->send_msg();
+
+    if (box.isEmpty()) {
+        QVERIFY(m_boxes.boxes.isEmpty());
+    } else {
+        QCOMPARE(m_boxes.boxes.size(), 1);
+        QCOMPARE(m_boxes.boxes.first().text, box);
+        QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("CORVELLA - WARNING"));
+        QCOMPARE(m_boxes.boxes.first().beep, beep);
+    }
+    if (!focus.isEmpty()) {
+        QCOMPARE(m_window->focusWidget()->objectName(), focus);
+    }
+    QCOMPARE(m_window->msg_jtxt_sender()->text(), senderAfter);
+    QVERIFY(!m_gateway.waitForClosedConnections(1, 300));
+    QVERIFY(logRows().isEmpty());
+    QVERIFY(accountStaysSilent());
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), balance);
+    QCOMPARE(m_window->msg_jtxt_reciever()->text(), receiver);
+    QCOMPARE(reloads.size(), 0);
+}
+
+void TestSendRoad::balanceExactlyTheChargePasses()
+{
+    // 20 x 2 recipients x 2 pieces = 80
+    fill(QStringLiteral("0111111111,0162222222"), QString(100, u'x'), QStringLiteral("80"));
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(logRows().size(), 4);
+    QVERIFY(m_account.waitForRequests(1));
+    QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=0&tel_grp=011&tel_no=9998888"});
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("0"));
+    QCOMPARE(m_window->mf_jtxt_mf_charge()->text(), QStringLiteral("0"));
+}
+
+void TestSendRoad::refusedPieceInTheMiddle()
+{
+    m_gateway.setScript({{0, -1, 0}});
+    const QString receiver = QStringLiteral("0111111111,0162222222,0183333333");
+    fill(receiver, QStringLiteral("hi"));
+
+    m_window->send_msg();
+
+    QCOMPARE(gatewayLines().size(), 3);
+    // Only the recipients whose every line was accepted are logged and charged.
+    QCOMPARE(logRows(), QStringList({"42|없음|011|1111111|0212345678|없음|hi|0|<null>|tester",
+                                     "43|없음|018|3333333|0212345678|없음|hi|0|<null>|tester"}));
+    QCOMPARE(m_boxes.texts(), QStringList{kFailed});
+    QVERIFY(m_account.waitForRequests(1));
+    QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=960&tel_grp=011&tel_no=9998888"});
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("960"));
+    QCOMPARE(m_window->mf_jtxt_mf_charge()->text(), QStringLiteral("960"));
+    QCOMPARE(m_window->msg_jtxt_reciever()->text(), receiver);
+    QCOMPARE(m_window->msg_jtxta_message()->toPlainText(), QStringLiteral("hi"));
+}
+
+void TestSendRoad::pickedRecipientsGetTheirNames()
+{
+    m_window->messageCard()->setPicked({"0111111111", "0162222222"}, {"family", "work"},
+                                       {QStringLiteral("Kim Ann"), QStringLiteral("Lee")});
+    QCOMPARE(m_window->msg_jtxt_reciever()->text(), QStringLiteral("0111111111,0162222222,"));
+    m_window->msg_jtxta_message()->setPlainText(QStringLiteral("hi [n]!"));
+    m_window->setBalance(QStringLiteral("1000"));
+
+    m_window->send_msg();
+
+    QCOMPARE(gatewayLines(), QStringList({line("11", "1111111", "hi Kim Ann!", kImmediate),
+                                          line("16", "2222222", "hi Lee!", kImmediate)}));
+    QCOMPARE(logRows(), QStringList({"42|family|011|1111111|0212345678|Kim Ann|hi Kim Ann!|0|<null>|tester",
+                                     "43|work|016|2222222|0212345678|Lee|hi Lee!|0|<null>|tester"}));
+    QVERIFY(m_window->msg_jtxt_club()->text().isEmpty());
+    QVERIFY(m_window->msg_jtxt_username()->text().isEmpty());
+}
+
+void TestSendRoad::gatewayUnreachable()
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    m_env.setSetting(QStringLiteral("gateway/port"), closedPort);
+    fill(QStringLiteral("0111111111"), QStringLiteral("hi"));
+    QSignalSpy reloads(m_window.get(), &Corvella::historyReload);
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kFailed});
+    QVERIFY(logRows().isEmpty());
+    QVERIFY(accountStaysSilent());
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("1000"));
+    QCOMPARE(m_window->msg_jtxt_reciever()->text(), QStringLiteral("0111111111"));
+    QVERIFY(child<QProgressBar>("msg_jp_bar")->isHidden());
+    QCOMPARE(reloads.size(), 1);
+}
+
+void TestSendRoad::commasOnlyFails()
+{
+    fill(QStringLiteral(",,"), QStringLiteral("hi"));
+    QSignalSpy reloads(m_window.get(), &Corvella::historyReload);
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kFailed});
+    QVERIFY(!m_gateway.waitForClosedConnections(1, 300));
+    QVERIFY(logRows().isEmpty());
+    QVERIFY(accountStaysSilent());
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("1000"));
+    QCOMPARE(reloads.size(), 1);
+}
+
+QTEST_MAIN(TestSendRoad)
+#include "tst_send_road.moc"
