@@ -1,0 +1,94 @@
+#include "contactfile.h"
+
+#include "codec.h"
+#include "socket_client_log.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+const QString kNoEmail = QStringLiteral("없음");
+
+bool isPhone(const QString &phone)
+{
+    if (phone.size() < 4 || phone.size() > 11) {
+        return false;
+    }
+    return std::all_of(phone.begin(), phone.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+namespace ContactFile {
+
+std::optional<QString> decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (text.startsWith(QChar(0xFEFF))) {
+            text.remove(0, 1);
+        }
+        return text;
+    }
+    return Codec::fromCp949(bytes);
+}
+
+QStringList lines(const QString &text)
+{
+    QStringList result = text.split(QLatin1Char('\n'));
+    if (!result.isEmpty() && result.last().isEmpty()) {
+        result.removeLast();
+    }
+    for (QString &line : result) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+    }
+    return result;
+}
+
+std::optional<ContactLine> parse(const QString &line, QString *why)
+{
+    // The first three non-empty pieces; the e-mail is the rest of the line after them.
+    QStringList fields;
+    qsizetype pos = 0;
+    while (fields.size() < 3 && pos < line.size()) {
+        qsizetype comma = line.indexOf(QLatin1Char(','), pos);
+        if (comma < 0) {
+            comma = line.size();
+        }
+        if (comma > pos) {
+            fields << line.mid(pos, comma - pos);
+        }
+        pos = comma + 1;
+    }
+    if (fields.size() < 3) {
+        *why = QStringLiteral("필드 부족");
+        return std::nullopt;
+    }
+    ContactLine contact{fields[0].trimmed(), fields[1], fields[2], QString()};
+    QString rest = pos < line.size() ? line.mid(pos) : QString();
+    qsizetype lead = 0;
+    while (lead < rest.size() && (rest[lead] == u',' || rest[lead].isSpace())) {
+        ++lead;
+    }
+    rest.remove(0, lead);
+    while (!rest.isEmpty() && rest.back().isSpace()) {
+        rest.chop(1);
+    }
+    contact.email = rest.isEmpty() ? kNoEmail : rest;
+    if (!isPhone(contact.phone)) {
+        *why = QStringLiteral("전화번호 오류");
+        return std::nullopt;
+    }
+    for (const QString &value : {contact.name, contact.group, contact.email}) {
+        if (!Socket_Client_log::isSendable(value)) {
+            *why = QStringLiteral("사용할 수 없는 문자");
+            return std::nullopt;
+        }
+    }
+    return contact;
+}
+
+} // namespace ContactFile

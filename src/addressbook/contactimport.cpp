@@ -1,0 +1,69 @@
+#include "contactimport.h"
+
+#include "contactfile.h"
+#include "contactwriters.h"
+#include "seams.h"
+#include "trace.h"
+
+#include <QFile>
+
+ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Trace::error(QStringLiteral("주소록 파일을 열 수 없습니다: ") + file.errorString());
+        return {Outcome::Unreadable, 0};
+    }
+    const std::optional<QString> text = ContactFile::decode(file.readAll());
+    file.close();
+    if (!text) {
+        Trace::error(QStringLiteral("주소록 파일을 읽을 수 없습니다: ") + path);
+        return {Outcome::Unreadable, 0};
+    }
+
+    ContactWriters writers(m_db);
+    int count = 0;
+    const QStringList lines = ContactFile::lines(*text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString why;
+        const std::optional<ContactLine> contact = ContactFile::parse(lines[i], &why);
+        if (!contact) {
+            // Line numbers only: the line itself is the subscriber's address book.
+            Trace::line(QStringLiteral("주소록 %1번째 줄 건너뜀: %2").arg(i + 1).arg(why));
+            continue;
+        }
+        const auto &[phone, name, group, email] = *contact;
+        const QString customer = writers.insert_cust_mst(phone, name, email, group);
+        if (writers.offline()) {
+            return {Outcome::Offline, count};
+        }
+        const QString membership = writers.insert_cust_grp_lst(phone, name, email, group);
+        if (writers.offline()) {
+            return {Outcome::Offline, count};
+        }
+        if (customer == QLatin1String("s") && membership == QLatin1String("s")) {
+            ++count;
+        } else if (customer == QLatin1String("f") && membership == QLatin1String("f")) {
+            const QString question = QStringLiteral("이미 등록된[ ") + name + QLatin1Char(',') + phone +
+                                     QLatin1Char(',') + group + QLatin1Char(',') + email +
+                                     QStringLiteral("]가 있습니다. 덮어쓰시겠습니까?");
+            if (!MessageBoxes::instance().ask(parent, QStringLiteral("알림"), question)) {
+                continue;
+            }
+            const QString customerUpdate = writers.update_cust_mst(phone, name, email, group);
+            if (writers.offline()) {
+                return {Outcome::Offline, count};
+            }
+            const QString membershipUpdate = writers.update_cust_grp_lst(phone, name, email, group);
+            if (writers.offline()) {
+                return {Outcome::Offline, count};
+            }
+            Trace::line(QStringLiteral("중복 고객 등록 ok!! ----->") + customerUpdate + QStringLiteral("  ") +
+                        membershipUpdate);
+            if (customerUpdate == QLatin1String("s") && membershipUpdate == QLatin1String("s")) {
+                ++count;
+            }
+        }
+    }
+    return {Outcome::Completed, count};
+}

@@ -1,0 +1,110 @@
+#include "contactwriters.h"
+
+#include "all_database.h"
+#include "socket_client_log.h"
+#include "trace.h"
+#include "user.h"
+
+namespace {
+
+const QString kWritten = QStringLiteral("s");
+const QString kRefused = QStringLiteral("f");
+
+} // namespace
+
+bool ContactWriters::usable(const QString &phone_num)
+{
+    m_offline = false;
+    return m_db.isConnected() && phone_num.size() >= 3;
+}
+
+bool ContactWriters::writeGroup(const QString &grp_name)
+{
+    Socket_Client_log client;
+    client.setGrp_mst(grp_name, User::userid, grp_name, User::login_time);
+    if (client.failed()) {
+        m_offline = true;
+        return false;
+    }
+    const int result = m_db.setGrp_mst(grp_name, grp_name, User::userid, User::login_time);
+    Trace::line(QStringLiteral("그룹 등록 ok = ") + QString::number(result));
+    return true;
+}
+
+QString ContactWriters::insert_cust_mst(const QString &phone_num, const QString &p_name, const QString &email_addr,
+                                        const QString &)
+{
+    if (!usable(phone_num)) {
+        return kRefused;
+    }
+    const QString tel_grp = phone_num.left(3);
+    const QString tel_no = phone_num.mid(3);
+    Socket_Client_log client;
+    client.setCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
+    if (client.failed()) {
+        m_offline = true;
+        return kRefused;
+    }
+    if (m_db.setCust_mail(tel_grp, tel_no, p_name, email_addr, User::userid, User::login_time) != 1) {
+        Trace::line(QStringLiteral("           고객등록 에러.."));
+        return kRefused;
+    }
+    return kWritten;
+}
+
+QString ContactWriters::insert_cust_grp_lst(const QString &phone_num, const QString &p_name, const QString &,
+                                            const QString &grp_name)
+{
+    if (!usable(phone_num) || !writeGroup(grp_name)) {
+        return kRefused;
+    }
+    const QString tel_grp = phone_num.left(3);
+    const QString tel_no = phone_num.mid(3);
+    Socket_Client_log client;
+    client.setCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
+    if (client.failed()) {
+        m_offline = true;
+        return kRefused;
+    }
+    if (m_db.insCust_grp_lst(tel_grp, tel_no, p_name, grp_name, User::userid, User::login_time) != 1) {
+        Trace::line(QStringLiteral("        고객그룹등록 에러..."));
+        return kRefused;
+    }
+    return kWritten;
+}
+
+QString ContactWriters::update_cust_mst(const QString &phone_num, const QString &p_name, const QString &email_addr,
+                                        const QString &)
+{
+    if (!usable(phone_num)) {
+        return kRefused;
+    }
+    const QString tel_grp = phone_num.left(3);
+    const QString tel_no = phone_num.mid(3);
+    Socket_Client_log client;
+    client.uptCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
+    if (client.failed()) {
+        m_offline = true;
+        return kRefused;
+    }
+    return m_db.uptCust_mail(tel_grp, tel_no, p_name, email_addr, User::userid, User::login_time) == 1 ? kWritten
+                                                                                                       : kRefused;
+}
+
+QString ContactWriters::update_cust_grp_lst(const QString &phone_num, const QString &p_name, const QString &,
+                                            const QString &grp_name)
+{
+    if (!usable(phone_num) || !writeGroup(grp_name)) {
+        return kRefused;
+    }
+    const QString tel_grp = phone_num.left(3);
+    const QString tel_no = phone_num.mid(3);
+    Socket_Client_log client;
+    client.uptCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
+    if (client.failed()) {
+        m_offline = true;
+        return kRefused;
+    }
+    return m_db.uptCust_grp_lst(tel_grp, tel_no, p_name, grp_name, User::userid, User::login_time) == 1 ? kWritten
+                                                                                                        : kRefused;
+}

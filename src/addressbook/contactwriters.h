@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class All_DataBase;
+
+// The four writers of the contact-file import. Each sends its account-server
+// requests itself, each on a new connection, then writes the local rows as the
+// signed-in user with the sign-in time, and answers "s" or "f". When a request
+// fails at the transport the writer stops before any further local change,
+// answers "f" and offline() tells why.
+class ContactWriters
+{
+public:
+    explicit ContactWriters(All_DataBase &db) : m_db(db) {}
+
+    QString insert_cust_mst(const QString &phone_num, const QString &p_name, const QString &email_addr,
+                            const QString &grp_name);
+    QString insert_cust_grp_lst(const QString &phone_num, const QString &p_name, const QString &email_addr,
+                                const QString &grp_name);
+    QString update_cust_mst(const QString &phone_num, const QString &p_name, const QString &email_addr,
+                            const QString &grp_name);
+    QString update_cust_grp_lst(const QString &phone_num, const QString &p_name, const QString &email_addr,
+                                const QString &grp_name);
+
+    // True when the last writer stopped because the account server could not be reached.
+    bool offline() const { return m_offline; }
+
+private:
+    // Sends the group with itself as description and inserts it locally, which fails
+    // harmlessly when it exists; false when the request failed at the transport.
+    bool writeGroup(const QString &grp_name);
+    bool usable(const QString &phone_num);
+
+    All_DataBase &m_db;
+    bool m_offline = false;
+};

@@ -1,0 +1,303 @@
+#include "addressbookcard.h"
+#include "all_database.h"
+#include "codec.h"
+#include "contactfile.h"
+#include "fakeaccountserver.h"
+#include "recorders.h"
+#include "stringtreemodel.h"
+#include "tablemodel1.h"
+#include "testenvironment.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kUser = QStringLiteral("kim");
+const QString kTime = QStringLiteral("2026-12-16 09:00:00");
+
+QString summary(int count)
+{
+    return QStringLiteral("총 [%1]건의 데이터를 입력하였습니다").arg(count);
+}
+
+QStringList treePaths(const StringTreeModel &model)
+{
+    const QModelIndex root = model.rootIndex();
+    QStringList paths;
+    for (int g = 0; g < model.rowCount(root); ++g) {
+        const QModelIndex group = model.index(g, 0, root);
+        for (int m = 0; m < model.rowCount(group); ++m) {
+            paths << group.data().toString() + QLatin1Char('/') + model.index(m, 0, group).data().toString();
+        }
+    }
+    return paths;
+}
+
+QStringList tableRows(const TableModel1 &model)
+{
+    QStringList rows;
+    for (const TableModel1::Row &row : model.rows()) {
+        rows << row.name + QLatin1Char('|') + row.phone;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestContactImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void encodingsGiveSameRows_data();
+    void encodingsGiveSameRows();
+    void invalidLineIsSkipped_data();
+    void invalidLineIsSkipped();
+    void fieldsOfALine_data();
+    void fieldsOfALine();
+    void existingLineAsksToOverwrite();
+    void knownCustomerJoinsNewGroupWithoutCounting();
+    void importThroughButtonShowsNewContacts();
+    void onlyCsvFilesAreImported_data();
+    void onlyCsvFilesAreImported();
+    void unreachableServerStopsImport();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &bytes);
+    QStringList customers() const
+    {
+        return m_env.rows(QStringLiteral("SELECT tel_grp, tel_no, cust_name, mail_id, regi_date FROM cust_mst "
+                                         "WHERE user_id = 'kim' ORDER BY tel_no"));
+    }
+    QStringList memberships() const
+    {
+        return m_env.rows(QStringLiteral("SELECT grp_name, tel_grp, tel_no, cust_name FROM cust_grp_lst "
+                                         "WHERE user_id = 'kim' ORDER BY tel_no"));
+    }
+
+    TestEnvironment m_env;
+    FakeAccountServer m_server;
+    RecordingBoxes m_boxes;
+};
+
+void TestContactImport::initTestCase()
+{
+    QVERIFY(m_server.port() != 0);
+    m_env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
+    m_env.setSetting(QStringLiteral("account/port"), m_server.port());
+}
+
+void TestContactImport::init()
+{
+    QVERIFY(m_env.resetDatabase());
+    m_server.reset();
+    m_boxes.clear();
+    m_boxes.answers.clear();
+    m_boxes.defaultAnswer = true;
+    User::userid = kUser;
+    User::login_time = kTime;
+}
+
+QString TestContactImport::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_env.path() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
+void TestContactImport::encodingsGiveSameRows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QStringLiteral("0111234567,똠방 김,친구,kim@example.com\n0162223333,이영희,가족\n");
+    QTest::newRow("cp949") << Codec::toCp949(text);
+    QTest::newRow("utf-8") << text.toUtf8();
+    QTest::newRow("utf-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("cp949 with CR LF") << Codec::toCp949(
+        QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+}
+
+void TestContactImport::encodingsGiveSameRows()
+{
+    QFETCH(QByteArray, bytes);
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.getContents(writeFile(QStringLiteral("contacts.csv"), bytes));
+    QCOMPARE(m_boxes.texts(), QStringList{summary(2)});
+    QCOMPARE(customers(), (QStringList{QStringLiteral("011|1234567|똠방 김|kim@example.com|") + kTime,
+                                       QStringLiteral("016|2223333|이영희|없음|") + kTime}));
+    QCOMPARE(memberships(),
+             (QStringList{QStringLiteral("친구|011|1234567|똠방 김"), QStringLiteral("가족|016|2223333|이영희")}));
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name, grp_desc FROM grp_mst ORDER BY grp_name")),
+             (QStringList{QStringLiteral("가족|가족"), QStringLiteral("친구|친구")}));
+    QCOMPARE(m_server.requestTexts().mid(0, 3),
+             (QStringList{QStringLiteral("cmd=in_cust_mst2&user_id=kim&tel_grp=011&tel_no=1234567&cust_name=똠방 김&"
+                                         "mail_id=kim@example.com&regi_date=") +
+                              kTime,
+                          QStringLiteral("cmd=in_grp_mst&grp_name=친구&user_id=kim&grp_desc=친구&regi_date=") + kTime,
+                          QStringLiteral("cmd=in_cust_grp_lst&user_id=kim&tel_grp=011&tel_no=1234567&grp_name=친구&"
+                                         "cust_name=똠방 김&regi_date=") +
+                              kTime}));
+    QCOMPARE(m_server.requestTexts().size(), 6);
+}
+
+void TestContactImport::invalidLineIsSkipped_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("too few fields") << QStringLiteral("0113334444,박,");
+    QTest::newRow("empty line") << QString();
+    QTest::newRow("letters in the number") << QStringLiteral("011333444a,박,친구");
+    QTest::newRow("number too short") << QStringLiteral("011,박,친구");
+    QTest::newRow("number too long") << QStringLiteral("011333344445,박,친구");
+    QTest::newRow("& in the name") << QStringLiteral("0113334444,박&최,친구");
+    QTest::newRow("= in the e-mail") << QStringLiteral("0113334444,박,친구,a=b@example.com");
+}
+
+void TestContactImport::invalidLineIsSkipped()
+{
+    QFETCH(QString, line);
+    All_DataBase db;
+    AddressBookCard card(db);
+    const QString text = QStringLiteral("0111234567,김,친구\n") + line + QStringLiteral("\n0162223333,이,가족\n");
+    card.getContents(writeFile(QStringLiteral("contacts.csv"), text.toUtf8()));
+    QCOMPARE(m_boxes.texts(), QStringList{summary(2)});
+    QCOMPARE(memberships(),
+             (QStringList{QStringLiteral("친구|011|1234567|김"), QStringLiteral("가족|016|2223333|이")}));
+    // Nothing of the skipped line reached the server.
+    QCOMPARE(m_server.requestTexts().size(), 6);
+}
+
+void TestContactImport::fieldsOfALine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("three fields") << QStringLiteral("0111234567,김 철수,친구")
+                                  << QStringList{QStringLiteral("0111234567"), QStringLiteral("김 철수"),
+                                                 QStringLiteral("친구"), QStringLiteral("없음")};
+    QTest::newRow("trailing comma") << QStringLiteral("0111234567,김,친구,")
+                                    << QStringList{QStringLiteral("0111234567"), QStringLiteral("김"),
+                                                   QStringLiteral("친구"), QStringLiteral("없음")};
+    QTest::newRow("blanks around the e-mail") << QStringLiteral("0111234567,김,친구,  a@b.kr  ")
+                                              << QStringList{QStringLiteral("0111234567"), QStringLiteral("김"),
+                                                             QStringLiteral("친구"), QStringLiteral("a@b.kr")};
+    QTest::newRow("empty pieces dropped") << QStringLiteral(",0111234567,,김,친구,,,a@b.kr,c")
+                                          << QStringList{QStringLiteral("0111234567"), QStringLiteral("김"),
+                                                         QStringLiteral("친구"), QStringLiteral("a@b.kr,c")};
+}
+
+void TestContactImport::fieldsOfALine()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, fields);
+    QString why;
+    const std::optional<ContactLine> contact = ContactFile::parse(line, &why);
+    QVERIFY2(contact, qPrintable(why));
+    QCOMPARE((QStringList{contact->phone, contact->name, contact->group, contact->email}), fields);
+}
+
+void TestContactImport::existingLineAsksToOverwrite()
+{
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.getContents(writeFile(QStringLiteral("first.csv"), "0111234567,Kim,A\n0162223333,Lee,A\n"));
+    m_boxes.clear();
+    m_server.reset();
+    m_boxes.answers = {true, false};
+    card.getContents(writeFile(QStringLiteral("second.csv"), "0111234567,Kim2,A,k@x.kr\n0162223333,Lee2,A\n"));
+    QCOMPARE(m_boxes.questions,
+             (QStringList{QStringLiteral("알림|이미 등록된[ Kim2,0111234567,A,k@x.kr]가 있습니다. 덮어쓰시겠습니까?"),
+                          QStringLiteral("알림|이미 등록된[ Lee2,0162223333,A,없음]가 있습니다. 덮어쓰시겠습니까?")}));
+    QCOMPARE(m_boxes.texts(), QStringList{summary(1)});
+    QCOMPARE(customers(), (QStringList{QStringLiteral("011|1234567|Kim2|k@x.kr|") + kTime,
+                                       QStringLiteral("016|2223333|Lee|없음|") + kTime}));
+    QCOMPARE(memberships(), (QStringList{QStringLiteral("A|011|1234567|Kim2"), QStringLiteral("A|016|2223333|Lee")}));
+    QVERIFY(m_server.requestTexts().contains(
+        QStringLiteral("cmd=upt_cust_grp_lst&user_id=kim&tel_grp=011&tel_no=1234567&grp_name=A&cust_name=Kim2&"
+                       "regi_date=") +
+        kTime));
+}
+
+void TestContactImport::knownCustomerJoinsNewGroupWithoutCounting()
+{
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.getContents(writeFile(QStringLiteral("first.csv"), "0111234567,Kim,A\n"));
+    m_boxes.clear();
+    card.getContents(writeFile(QStringLiteral("second.csv"), "0111234567,Kim,B\n"));
+    QCOMPARE(m_boxes.questions, QStringList{});
+    QCOMPARE(m_boxes.texts(), QStringList{summary(0)});
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name FROM cust_grp_lst ORDER BY grp_name")),
+             (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+void TestContactImport::importThroughButtonShowsNewContacts()
+{
+    All_DataBase db;
+    AddressBookCard card(db);
+    QSignalSpy historyReloads(&card, &AddressBookCard::historyListsChanged);
+    QSignalSpy memberReloads(&card, &AddressBookCard::memberListChanged);
+    const QString path =
+        writeFile(QStringLiteral("my.contacts.csv"),
+                  QStringLiteral("0111234567,김,친구\n0162223333,이,친구\n0173334444,박,가족\n").toUtf8());
+    card.setFileChooser([&](QWidget *) { return path; });
+    card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
+    QCOMPARE(m_boxes.texts(), (QStringList{QStringLiteral("전화번호,이름,그룹명,이메일주소 순서로 입력하셨나요?\n"
+                                                          "전화번호,이름,그룹명은 필수입력사항입니다"),
+                                           summary(3)}));
+    QCOMPARE(treePaths(*card.treeModel()),
+             (QStringList{QStringLiteral("가족/박"), QStringLiteral("친구/김"), QStringLiteral("친구/이")}));
+    QCOMPARE(tableRows(*card.tableModel()),
+             (QStringList{QStringLiteral("김|011-1234567"), QStringLiteral("박|017-3334444"),
+                          QStringLiteral("이|016-2223333")}));
+    // The lists are read once at the end, not per line.
+    QCOMPARE(historyReloads.count(), 1);
+    QCOMPARE(memberReloads.count(), 1);
+}
+
+void TestContactImport::onlyCsvFilesAreImported_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("csv") << QStringLiteral("a.csv") << true;
+    QTest::newRow("two dots") << QStringLiteral("a.backup.csv") << true;
+    QTest::newRow("txt") << QStringLiteral("a.txt") << false;
+    QTest::newRow("capital CSV") << QStringLiteral("a.CSV") << false;
+    QTest::newRow("no dot") << QStringLiteral("contacts") << false;
+}
+
+void TestContactImport::onlyCsvFilesAreImported()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, imported);
+    All_DataBase db;
+    AddressBookCard card(db);
+    const QString path = writeFile(name, "0111234567,Kim,A\n");
+    card.setFileChooser([&](QWidget *) { return path; });
+    card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
+    QCOMPARE(m_boxes.texts().size(), 2);
+    QCOMPARE(m_boxes.texts().last(), imported ? summary(1)
+                                              : QStringLiteral("엑셀에서 파일형식을 *.csv로 저장하시면 됩니다\n"
+                                                               "텍스트파일은 각항목을 ,로 구분합니다"));
+    QCOMPARE(customers().size(), imported ? 1 : 0);
+}
+
+void TestContactImport::unreachableServerStopsImport()
+{
+    All_DataBase db;
+    AddressBookCard card(db);
+    m_server.setDefaultAction(FakeAccountServer::Action::closeWithoutReply());
+    card.getContents(writeFile(QStringLiteral("contacts.csv"), "0111234567,Kim,A\n0162223333,Lee,A\n"));
+    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요")});
+    QCOMPARE(m_server.requestTexts().size(), 1);
+    QCOMPARE(customers(), QStringList{});
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*) FROM grp_mst")), QStringList{QStringLiteral("0")});
+}
+
+QTEST_MAIN(TestContactImport)
+#include "tst_contact_import.moc"
