@@ -90,7 +90,7 @@ void TestNumberFilters::filters_data()
                                                   << "0123" << false;
     QTest::newRow("receiver pasted letters") << "msg_jtxt_reciever"
                                              << "paste" << 0 << none << "2a"
-                                             << "01" << false;
+                                             << "01" << true;
     QTest::newRow("receiver pasted numbers") << "msg_jtxt_reciever"
                                              << "paste" << 0 << none << "2,3"
                                              << "012,3" << false;

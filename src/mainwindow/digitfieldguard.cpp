@@ -6,24 +6,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace {
-
-bool allDigits(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-} // namespace
-
-DigitFieldGuard::DigitFieldGuard(QLineEdit *field, const QSet<int> &allowedKeys, const QString &notice)
-    : QObject(field), m_field(field), m_allowedKeys(allowedKeys), m_notice(notice), m_accepted(field->text())
+DigitFieldGuard::DigitFieldGuard(QLineEdit *field, const QSet<int> &allowedKeys, const QString &notice,
+                                 const QString &extraCharacters)
+    : QObject(field), m_field(field), m_allowedKeys(allowedKeys), m_notice(notice),
+      m_extraCharacters(extraCharacters), m_accepted(field->text())
 {
     m_field->installEventFilter(this);
     m_field->setAcceptDrops(false);
     // Paste from a menu or the selection reaches the field without a key press.
-    connect(m_field, &QLineEdit::textEdited, this, &DigitFieldGuard::keepDigits);
+    connect(m_field, &QLineEdit::textEdited, this, &DigitFieldGuard::keepAllowed);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (allDigits(text)) {
+        if (allowed(text)) {
             m_accepted = text;
         }
     });
@@ -37,8 +30,8 @@ bool DigitFieldGuard::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        const bool digit = text.size() == 1 && allDigits(text) && !(key->modifiers() & Qt::ControlModifier);
-        if (digit || m_allowedKeys.contains(key->key())) {
+        const bool character = text.size() == 1 && allowed(text) && !(key->modifiers() & Qt::ControlModifier);
+        if (character || m_allowedKeys.contains(key->key())) {
             return false;
         }
         refuse();
@@ -46,7 +39,7 @@ bool DigitFieldGuard::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::InputMethod) {
         const auto *input = static_cast<QInputMethodEvent *>(event);
-        if (!input->preeditString().isEmpty() || !allDigits(input->commitString())) {
+        if (!input->preeditString().isEmpty() || !allowed(input->commitString())) {
             refuse();
             return true;
         }
@@ -54,9 +47,15 @@ bool DigitFieldGuard::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void DigitFieldGuard::keepDigits(const QString &text)
+bool DigitFieldGuard::allowed(const QString &text) const
 {
-    if (allDigits(text)) {
+    return std::all_of(text.begin(), text.end(),
+                       [this](QChar c) { return (c >= u'0' && c <= u'9') || m_extraCharacters.contains(c); });
+}
+
+void DigitFieldGuard::keepAllowed(const QString &text)
+{
+    if (allowed(text)) {
         return;
     }
     m_field->setText(m_accepted);

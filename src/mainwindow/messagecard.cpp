@@ -1,6 +1,7 @@
 #include "messagecard.h"
 
 #include "all_database.h"
+#include "digitfieldguard.h"
 #include "imagebutton.h"
 #include "messagerules.h"
 #include "reservationmoment.h"
@@ -12,16 +13,11 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDropEvent>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSet>
 
 namespace {
@@ -45,11 +41,6 @@ QStringList twoDigitItems(int first, int last)
         items << twoDigits(value);
     }
     return items;
-}
-
-bool isDigitKey(const QKeyEvent &event)
-{
-    return event.text().size() == 1 && event.text().at(0) >= QLatin1Char('0') && event.text().at(0) <= QLatin1Char('9');
 }
 
 QLabel *label(const QString &text, const QRect &geometry, QWidget *parent)
@@ -88,9 +79,14 @@ MessageCard::MessageCard(All_DataBase &db, Socket_Client &sc, QWidget *parent)
     connect(m_send, &QPushButton::clicked, this, &MessageCard::msg_jbtnMsgSend_actionPerformed);
     connect(m_addressBook, &QPushButton::clicked, this, &MessageCard::msg_jbtnAddressBook_actionPerformed);
     connect(m_imoticon, &QPushButton::clicked, this, &MessageCard::msg_jbtnImoticon_actionPerformed);
-    for (QLineEdit *field : {m_reciever, m_sender}) {
-        field->installEventFilter(this);
-    }
+    // Numbers may be separated by commas and blanks in the receiver field only.
+    new DigitFieldGuard(m_reciever,
+                        {Qt::Key_Left, Qt::Key_Right, Qt::Key_Backspace, Qt::Key_End, Qt::Key_Home, Qt::Key_Delete,
+                         Qt::Key_Control, Qt::Key_Shift, Qt::Key_CapsLock, Qt::Key_Dead_Grave, Qt::Key_Up, Qt::Key_Down},
+                        kDigitsOnly, QStringLiteral(", "));
+    new DigitFieldGuard(m_sender,
+                        {Qt::Key_Left, Qt::Key_Right, Qt::Key_Backspace, Qt::Key_End, Qt::Key_Home, Qt::Key_Delete},
+                        kDigitsOnly);
 }
 
 void MessageCard::buildControls()
@@ -116,14 +112,11 @@ void MessageCard::buildControls()
     m_reciever->setObjectName(QStringLiteral("msg_jtxt_reciever"));
     m_reciever->setGeometry(228, 64, 107, 20);
     // Paste and drops that bypass the key filter still cannot bring in other characters.
-    m_reciever->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9, ]*")), m_reciever));
 
     label(QStringLiteral("보내는 사람"), QRect(164, 88, 62, 20), this);
     m_sender = new QLineEdit(this);
     m_sender->setObjectName(QStringLiteral("msg_jtxt_sender"));
     m_sender->setGeometry(228, 88, 107, 20);
-    m_sender->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_sender));
 
     m_imoticon = new ImageButton(QStringLiteral("qv_mess_but01.gif"), QStringLiteral("qv_mess_but01a.gif"),
                                  QStringLiteral("이모티콘"), this);
@@ -245,70 +238,6 @@ void MessageCard::msg_jtxtaMessage_textChanged()
     const int bytes = MessageRules::byteCount(m_message->toPlainText());
     m_count->setText(QString::number(bytes));
     m_pieces->setText(QString::number(MessageRules::pieceEstimate(bytes)));
-}
-
-bool MessageCard::msg_jtxtReciever_keyPressed(const QKeyEvent &event)
-{
-    static const QSet<int> passing = {Qt::Key_Comma,   Qt::Key_Left,  Qt::Key_Right,    Qt::Key_Backspace,
-                                      Qt::Key_End,     Qt::Key_Home,  Qt::Key_Delete,   Qt::Key_Space,
-                                      Qt::Key_Control, Qt::Key_Shift, Qt::Key_CapsLock, Qt::Key_Dead_Grave,
-                                      Qt::Key_Up,      Qt::Key_Down};
-    return isDigitKey(event) || passing.contains(event.key());
-}
-
-bool MessageCard::msg_jtxtSender_keyPressed(const QKeyEvent &event)
-{
-    static const QSet<int> passing = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Backspace,
-                                      Qt::Key_End,  Qt::Key_Home,  Qt::Key_Delete};
-    return isDigitKey(event) || passing.contains(event.key());
-}
-
-bool MessageCard::allowedText(const QLineEdit *field, const QString &text) const
-{
-    return std::all_of(text.cbegin(), text.cend(), [&](QChar ch) {
-        const bool digit = ch >= u'0' && ch <= u'9';
-        return digit || (field == m_reciever && (ch == u',' || ch == u' '));
-    });
-}
-
-bool MessageCard::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *field = qobject_cast<QLineEdit *>(watched);
-    if (field != m_reciever && field != m_sender) {
-        return CardPanel::eventFilter(watched, event);
-    }
-    bool accepted = true;
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto &key = static_cast<const QKeyEvent &>(*event);
-        accepted = field == m_reciever ? msg_jtxtReciever_keyPressed(key) : msg_jtxtSender_keyPressed(key);
-        break;
-    }
-    case QEvent::InputMethod: {
-        // A Hangul syllable arrives here, not as a key press.
-        const auto &input = static_cast<const QInputMethodEvent &>(*event);
-        accepted = allowedText(field, input.commitString() + input.preeditString());
-        break;
-    }
-    case QEvent::Drop: {
-        const QMimeData *data = static_cast<const QDropEvent &>(*event).mimeData();
-        accepted = data && allowedText(field, data->text());
-        break;
-    }
-    default:
-        break;
-    }
-    if (!accepted) {
-        refuse(field);
-        return true;
-    }
-    return CardPanel::eventFilter(watched, event);
-}
-
-void MessageCard::refuse(QLineEdit *field)
-{
-    MessageBoxes::notice(window(), kDigitsOnly);
-    field->setFocus();
 }
 
 void MessageCard::msg_jbtnMsgSend_actionPerformed()

@@ -7,7 +7,6 @@
 class All_DataBase;
 class ImageButton;
 class QComboBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -42,10 +41,6 @@ public:
     // The send road: checks everything, then talks to the gateway, logs and charges.
     void send_msg();
 
-    // Key filters: true when the key may take effect.
-    static bool msg_jtxtReciever_keyPressed(const QKeyEvent &event);
-    static bool msg_jtxtSender_keyPressed(const QKeyEvent &event);
-
 signals:
     // The send changed the balance; the information card shows it too.
     void balanceChanged(const QString &balance);
@@ -58,16 +53,11 @@ public slots:
     void msg_jbtnAddressBook_actionPerformed();
     void msg_jbtnImoticon_actionPerformed();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     struct Batch;
 
     void buildControls();
     QComboBox *addCombo(const char *name, const QStringList &items, const QString &unit, int x, int y, int width);
-    void refuse(QLineEdit *field);
-    bool allowedText(const QLineEdit *field, const QString &text) const;
     // Entries of a picked list field: the picker's own lists while the field still shows them.
     QStringList entries(const QLineEdit *field, const QStringList &picked) const;
     // The indices of the recipients whose every line was answered 0.
