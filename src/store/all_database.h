@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QSqlQuery;
@@ -56,6 +57,119 @@ public:
     void set_port_num_resend(const QString &user_id, const QString &send_no);
     void setMesg(const QString &stat);
 
+    // ---- Address book (all_database_addressbook.cpp) ----
+    // Number-answering writers give 1, or 0 on any failure (an existing row included).
+    int setGrp_mst(const QString &grp_name, const QString &grp_desc, const QString &user_id,
+                   const QString &regi_date);
+    int delGrp_mst(const QString &grp_name, const QString &user_id);
+    // "1" or "0" for the signed-in user's group; a null string on an SQL error.
+    QString getGrp_count(const QString &grp_name);
+    // A null string when there is no such group or on an SQL error.
+    QString getGrpMst_Desc(const QString &grp_name, const QString &user_id);
+
+    int setCust(const QString &tel_grp, const QString &tel_no, const QString &cust_name, const QString &user_id,
+                const QString &regi_date);
+    // The import's customer row, which also carries the e-mail address.
+    int setCust_mail(const QString &tel_grp, const QString &tel_no, const QString &cust_name, const QString &mail_id,
+                     const QString &user_id, const QString &regi_date);
+    // 1 when the statement ran, whether or not a row matched.
+    int uptCust_mail(const QString &tel_grp, const QString &tel_no, const QString &cust_name, const QString &mail_id,
+                     const QString &user_id, const QString &regi_date);
+    QList<User> getCust_mst(const QString &user_id);
+    // The number (prefix and rest joined) of the last customer of that name; null when
+    // none, "a" on an SQL error.
+    QString getCust_mst_name(const QString &cust_name, const QString &user_id);
+    int delCust_mst(const QString &tel_grp, const QString &tel_no, const QString &user_id);
+
+    // A failing insert (an existing membership included) is silent.
+    void setCust_grp_lst(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
+                         const QString &grp_name, const QString &user_id, const QString &regi_date);
+    int insCust_grp_lst(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
+                        const QString &grp_name, const QString &user_id, const QString &regi_date);
+    // Moves every membership of the number to grp_name; 1 when the statement ran.
+    int uptCust_grp_lst(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
+                        const QString &grp_name, const QString &user_id, const QString &regi_date);
+    int del_grp_CustGrp_lst(const QString &grp_name, const QString &user_id);
+    int del_name_CustGrp_lst(const QString &grp_name, const QString &cust_name, const QString &user_id);
+    // One customer's membership in one group, found by number rather than by name.
+    int del_member_CustGrp_lst(const QString &grp_name, const QString &tel_grp, const QString &tel_no,
+                               const QString &user_id);
+    int del_tel_CustGrp_lst(const QString &tel_grp, const QString &tel_no, const QString &user_id);
+    int setMemo_delete_name(const QString &tel_grp, const QString &tel_no, const QString &user_id);
+
+    // An item of the group tree: a group name, or a blank and a member's name (with the
+    // member's phone "011-1234567"), or " 없음" under a group without members.
+    struct TreeItem
+    {
+        QString text;
+        QString phone;
+        bool operator==(const TreeItem &other) const = default;
+    };
+    std::optional<QList<TreeItem>> getCust_grp_tree(const QString &user_id);
+    // The tree item texts alone; nullopt on an SQL error.
+    std::optional<QStringList> getCust_grp_lst_(const QString &user_id);
+    // Memberships of the signed-in user under the root, a group or a person.
+    QList<User> getCust_grp_lst(const QString &clubname);
+    QList<User> getCust_grp_lst(const QString &clubname, const QString &parentNode);
+    // ---- end of address book ----
+
+    // ---- Anniversaries, kinds and settings (all_database_memo.cpp) ----
+    // Writers answer 1, or 0 on any failure.
+    int setMemo_insert(const QString &tel_grp, const QString &tel_no, const QString &memo_date, const QString &code_grp,
+                       const QString &code_valu, const QString &user_id, const QString &regi_date);
+    int setMemo_delete(const QString &tel_grp, const QString &tel_no, const QString &code_grp,
+                       const QString &code_valu, const QString &user_id);
+    // The signed-in user's anniversaries of the number, each with its kind's name.
+    QList<Memorial> getMemo_mst_name(const QString &tel_grp, const QString &tel_no);
+    // Confirms every anniversary of the customer on that date; number is prefix and rest joined.
+    void update_Confirm(const QString &memo_date, const QString &number, const QString &regi_date);
+    // "memo_date,kind,customer,number" for each unconfirmed anniversary due within a month.
+    QStringList select_MemoResv();
+    // The reminder's send moment "yyyy-MM-dd-HH-mm"; "" when it cannot be computed.
+    QString get_sendDate(const QString &memo);
+    // The current month without leading zero; "" when no anniversary is stored or on an SQL error.
+    QString getMonth();
+
+    int setCodeMst_Insert(const QString &code_grp, const QString &code_valu, const QString &user_id,
+                          const QString &name, const QString &regi_date);
+    int setCodeMst_del(const QString &name, const QString &user_id);
+    // The signed-in user's highest value in the group, compared as numbers; null when none.
+    QString getCodeMst_Max(const QString &code_grp);
+    // The value for a new anniversary kind: one above every kind the signed-in user has or
+    // their anniversaries still use, so a deleted kind's anniversaries never take its name.
+    // "1" when there are none; null on an SQL error.
+    QString getCodeMst_Next();
+    QStringList get_Code_mst(const QString &user_id);
+    QList<Code> get_Code_mst2();
+    // Null when there is no such row or on an SQL error.
+    QString getCodeGrp_etc3(const QString &code_grp, const QString &name);
+    QString getCodeGrp_etc(const QString &code_grp);
+    // Counts as decimal text; null on an SQL error.
+    QString get_Code_Count(const QString &code_grp);
+    QString get_Code_Count(const QString &code_grp, const QString &user_id);
+    int setCodeMst_upt(const QString &code_grp, const QString &code_valu, const QString &name, const QString &regi_date,
+                       const QString &user_id);
+    int setCodeMst_upt2(const QString &code_grp, const QString &code_valu, const QString &name,
+                        const QString &regi_date, const QString &user_id);
+    // ---- end of anniversaries ----
+
+    // ---- Synchronisation (all_database_sync.cpp) ----
+    // The summary of the user's five synchronised sets, sent at sign-in; the phone plays no part.
+    QString checkRegi_date(const QString &tel_grp, const QString &tel_no, const QString &user_id);
+    // Each wipe deletes the user's rows of one set; true when the statement ran.
+    bool del_all_grp_mst(const QString &user_id);
+    bool del_all_cust_mst(const QString &user_id);
+    bool del_all_cust_grp_lst(const QString &user_id);
+    bool del_all_memo_mst(const QString &user_id);
+    bool del_all_code_mst(const QString &user_id);
+    // The user's latest registration time in the set, or "none".
+    QString getMemo_mst_d(const QString &tel_grp, const QString &tel_no, const QString &user_id);
+    QString getCode_mst_d(const QString &tel_grp, const QString &tel_no, const QString &user_id);
+    // Runs work in one transaction: committed when it answers true, else rolled back.
+    // False when the work failed or the transaction could not be opened or committed.
+    bool inTransaction(const std::function<bool()> &work);
+    // ---- end of synchronisation ----
+
     // The current local moment as stored: yyyy-MM-dd HH:mm:ss.
     static QString now();
 
@@ -63,6 +177,8 @@ private:
     QSqlDatabase open();
     // Prepares and runs one statement with bound values; false (traced) on any error.
     bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {}) const;
+    // Marks the rows of one send taken by the external sender.
+    void markTaken(const QString &user_id, const QString &send_no, int transNum);
 
     QSqlDatabase m_db;
     QStringList m_connectionNames;

@@ -1,0 +1,180 @@
+#include "logindownload.h"
+
+#include "all_database.h"
+#include "socket_client_log.h"
+#include "trace.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr qsizetype kFlagCount = 5;
+constexpr qsizetype kRegiDateLength = 19;
+
+// One synchronised table as the server sends it: the fields of a record, where its
+// owner and registration time stand, and how a record is stored.
+struct Table
+{
+    QString traceLabel;
+    QString (Socket_Client_log::*download)(const QString &regi_date);
+    qsizetype width;
+    qsizetype ownerField;
+    qsizetype regiField;
+    // A record that is too wide ends the sign-in, except for groups, which only
+    // lose their own download.
+    bool tooWideEndsSignIn;
+    bool (All_DataBase::*wipe)(const QString &user_id);
+    // False for a record that is not stored (code rows other than the anniversary kinds).
+    bool (*wanted)(const QStringList &fields);
+    int (*insert)(All_DataBase &db, const QStringList &fields);
+};
+
+bool everyRecord(const QStringList &)
+{
+    return true;
+}
+
+const Table kTables[] = {
+    {QStringLiteral("grp_mst인경우   "), &Socket_Client_log::getGrp_mst_down, 4, 1, 3, false,
+     &All_DataBase::del_all_grp_mst, everyRecord,
+     [](All_DataBase &db, const QStringList &f) { return db.setGrp_mst(f[0], f[2], f[1], f[3]); }},
+    {QStringLiteral("cust_mst인경우"), &Socket_Client_log::getCust_mst_down, 5, 0, 4, true,
+     &All_DataBase::del_all_cust_mst, everyRecord,
+     [](All_DataBase &db, const QStringList &f) { return db.setCust(f[1], f[2], f[3], f[0], f[4]); }},
+    {QStringLiteral("cust_grp_lst인경우"), &Socket_Client_log::getCust_mst_lst_down, 6, 0, 5, true,
+     &All_DataBase::del_all_cust_grp_lst, everyRecord,
+     [](All_DataBase &db, const QStringList &f) { return db.insCust_grp_lst(f[1], f[2], f[4], f[3], f[0], f[5]); }},
+    {QStringLiteral("memo_mst인경우"), &Socket_Client_log::getMemo_mst_down, 8, 0, 6, true,
+     &All_DataBase::del_all_memo_mst, everyRecord,
+     [](All_DataBase &db, const QStringList &f) {
+         return db.setMemo_insert(f[1], f[2], f[3], f[4], f[5], f[0], f[6]);
+     }},
+    {QStringLiteral("code_mst 인경우"), &Socket_Client_log::getCode_mst_down, 5, 2, 4, true,
+     &All_DataBase::del_all_code_mst, [](const QStringList &f) { return f[0] == QLatin1String("100"); },
+     [](All_DataBase &db, const QStringList &f) {
+         return db.setCodeMst_Insert(QStringLiteral("100"), f[1], f[2], f[3], f[4]);
+     }},
+};
+
+// Leading and trailing characters up to U+0020 removed.
+QString trimmedControl(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && text.at(end - 1).unicode() <= 0x20) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+// The records of a download reply that are to be stored, or why the reply cannot be used.
+struct Parsed
+{
+    enum class Status { Usable, Malformed, EndsSignIn };
+    Status status = Status::Usable;
+    QString error;
+    QList<QStringList> records;
+};
+
+Parsed parse(const Table &table, const QString &reply, const QString &user_id)
+{
+    Parsed parsed;
+    QList<QStringList> records;
+    // Every record is cut before any is looked at, so a record that is too wide
+    // counts whatever stands before it.
+    for (const QString &record : reply.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        records << record.split(QLatin1Char('='), Qt::SkipEmptyParts);
+        if (records.last().size() > table.width) {
+            parsed.status = table.tooWideEndsSignIn ? Parsed::Status::EndsSignIn : Parsed::Status::Malformed;
+            parsed.error =
+                QStringLiteral("a record of %1 fields, at most %2").arg(records.last().size()).arg(table.width);
+            return parsed;
+        }
+    }
+    for (QStringList &fields : records) {
+        if (fields.size() <= table.regiField) {
+            parsed.status = Parsed::Status::Malformed;
+            parsed.error = QStringLiteral("a record without its registration field");
+            return parsed;
+        }
+        QString &regiDate = fields[table.regiField];
+        if (regiDate.size() < kRegiDateLength) {
+            parsed.status = Parsed::Status::Malformed;
+            parsed.error = QStringLiteral("a registration field of %1 characters").arg(regiDate.size());
+            return parsed;
+        }
+        regiDate = trimmedControl(regiDate.left(kRegiDateLength));
+        if (fields[table.ownerField] != user_id) {
+            Trace::line(table.traceLabel + QStringLiteral("다른 사용자의 기록을 건너뜁니다: ") +
+                        fields[table.ownerField]);
+            continue;
+        }
+        if (table.wanted(fields)) {
+            parsed.records << fields;
+        }
+    }
+    return parsed;
+}
+
+} // namespace
+
+bool LoginDownload::run(const QString &tel_grp, const QString &tel_no, const QString &user_id)
+{
+    const QString summary = m_db.checkRegi_date(tel_grp, tel_no, user_id);
+    QString flags;
+    {
+        Socket_Client_log client;
+        flags = client.checkRegi_date(summary);
+        client.setErase();
+    }
+    if (flags.size() < kFlagCount) {
+        Trace::line(QStringLiteral("동기화 응답이 짧아 로그인을 끝냅니다: \"%1\"").arg(flags));
+        return false;
+    }
+    for (qsizetype position = 0; position < kFlagCount; ++position) {
+        if (flags.at(position) != QLatin1Char('d')) {
+            continue;
+        }
+        const Table &table = kTables[position];
+        QString reply;
+        bool failed = false;
+        {
+            // The whole table is replaced, so every record is asked for.
+            Socket_Client_log client;
+            reply = (client.*table.download)(QStringLiteral("all"));
+            failed = client.failed();
+            client.setErase();
+        }
+        if (failed) {
+            Trace::line(table.traceLabel + QStringLiteral("내려받지 못해 그대로 둡니다"));
+            continue;
+        }
+        const Parsed parsed = parse(table, reply, user_id);
+        if (parsed.status == Parsed::Status::EndsSignIn) {
+            Trace::line(table.traceLabel + parsed.error);
+            return false;
+        }
+        if (parsed.status == Parsed::Status::Malformed) {
+            Trace::line(table.traceLabel + parsed.error);
+            continue;
+        }
+        const bool replaced = m_db.inTransaction([&] {
+            if (!(m_db.*table.wipe)(user_id)) {
+                return false;
+            }
+            for (const QStringList &fields : parsed.records) {
+                if (table.insert(m_db, fields) != 1) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (!replaced) {
+            Trace::line(table.traceLabel + QStringLiteral("저장하지 못해 그대로 둡니다"));
+        }
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class All_DataBase;
+
+// The download at sign-in: tells the account server what the local copy of the
+// subscriber's five synchronised tables holds, and replaces every table that the
+// server flags "d" with the server's rows. A table is replaced only when its whole
+// reply arrived, was understood and could be stored in one transaction; otherwise
+// it stays exactly as it was.
+class LoginDownload
+{
+public:
+    explicit LoginDownload(All_DataBase &db) : m_db(db) {}
+
+    // False when the sign-in must end: the flags reply is shorter than five
+    // characters, or a record holds more fields than its table has.
+    bool run(const QString &tel_grp, const QString &tel_no, const QString &user_id);
+
+private:
+    All_DataBase &m_db;
+};

@@ -1,0 +1,138 @@
+#include "all_database.h"
+#include "trace.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kNone = QStringLiteral("none");
+
+// One synchronised set: the user's rows of a table, of one code group where codeGroup is set.
+struct SyncSet
+{
+    const char *table;
+    const char *codeGroup;
+    const char *dateKey;
+    const char *countKey;
+};
+
+// In the order the summary lists them; anniversary kinds are the code rows of group "100" only.
+constexpr SyncSet kSyncSets[] = {
+    {"grp_mst", nullptr, "grp_mst", "grp_count"},
+    {"cust_mst", nullptr, "cust_mst", "cust_count"},
+    {"cust_grp_lst", nullptr, "cust_grp_lst", "cust_lst_count"},
+    {"memo_mst", nullptr, "memo_mst", "memo_count"},
+    {"code_mst", "100", "code_mst", "code_count"},
+};
+
+const SyncSet &kGroups = kSyncSets[0];
+const SyncSet &kCustomers = kSyncSets[1];
+const SyncSet &kMemberships = kSyncSets[2];
+const SyncSet &kAnniversaries = kSyncSets[3];
+const SyncSet &kKinds = kSyncSets[4];
+
+QString whereUser(const SyncSet &set)
+{
+    return QStringLiteral(" FROM %1 WHERE user_id = ?").arg(QLatin1String(set.table)) +
+           (set.codeGroup ? QStringLiteral(" AND code_grp = ?") : QString());
+}
+
+QVariantList userValues(const SyncSet &set, const QString &user_id)
+{
+    return set.codeGroup ? QVariantList{user_id, QLatin1String(set.codeGroup)} : QVariantList{user_id};
+}
+
+// The latest registration time read by a lookup, or "none".
+QString latestOrNone(bool ran, QSqlQuery &query)
+{
+    if (!ran || !query.next() || query.value(0).isNull()) {
+        return kNone;
+    }
+    const QString value = query.value(0).toString();
+    Trace::line(QStringLiteral("value....") + value);
+    return value;
+}
+
+} // namespace
+
+QString All_DataBase::checkRegi_date(const QString &, const QString &, const QString &user_id)
+{
+    QStringList fragments;
+    for (const SyncSet &set : kSyncSets) {
+        QString latest;
+        qint64 count = 0;
+        QSqlQuery query;
+        // A set whose statement fails is reported as empty.
+        if (run(query, QStringLiteral("SELECT MAX(regi_date), COUNT(*)") + whereUser(set), userValues(set, user_id)) &&
+            query.next()) {
+            latest = query.value(0).toString();
+            count = query.value(1).toLongLong();
+        }
+        fragments << QStringLiteral("%1=%2&%3=%4")
+                         .arg(QLatin1String(set.dateKey), latest.isEmpty() ? QStringLiteral("empty") : latest,
+                              QLatin1String(set.countKey), QString::number(count));
+    }
+    return fragments.join(QLatin1Char('&'));
+}
+
+bool All_DataBase::del_all_grp_mst(const QString &user_id)
+{
+    QSqlQuery query;
+    return run(query, QStringLiteral("DELETE") + whereUser(kGroups), userValues(kGroups, user_id));
+}
+
+bool All_DataBase::del_all_cust_mst(const QString &user_id)
+{
+    QSqlQuery query;
+    return run(query, QStringLiteral("DELETE") + whereUser(kCustomers), userValues(kCustomers, user_id));
+}
+
+bool All_DataBase::del_all_cust_grp_lst(const QString &user_id)
+{
+    QSqlQuery query;
+    return run(query, QStringLiteral("DELETE") + whereUser(kMemberships), userValues(kMemberships, user_id));
+}
+
+bool All_DataBase::del_all_memo_mst(const QString &user_id)
+{
+    QSqlQuery query;
+    return run(query, QStringLiteral("DELETE") + whereUser(kAnniversaries), userValues(kAnniversaries, user_id));
+}
+
+bool All_DataBase::del_all_code_mst(const QString &user_id)
+{
+    QSqlQuery query;
+    return run(query, QStringLiteral("DELETE") + whereUser(kKinds), userValues(kKinds, user_id));
+}
+
+QString All_DataBase::getMemo_mst_d(const QString &, const QString &, const QString &user_id)
+{
+    QSqlQuery query;
+    const bool ran = run(query, QStringLiteral("SELECT MAX(regi_date)") + whereUser(kAnniversaries),
+                         userValues(kAnniversaries, user_id));
+    return latestOrNone(ran, query);
+}
+
+QString All_DataBase::getCode_mst_d(const QString &, const QString &, const QString &user_id)
+{
+    QSqlQuery query;
+    const bool ran =
+        run(query, QStringLiteral("SELECT MAX(regi_date)") + whereUser(kKinds), userValues(kKinds, user_id));
+    return latestOrNone(ran, query);
+}
+
+bool All_DataBase::inTransaction(const std::function<bool()> &work)
+{
+    if (!m_db.isOpen() || !m_db.transaction()) {
+        Trace::error(QStringLiteral("트랜잭션을 시작할 수 없습니다: ") + m_db.lastError().text());
+        return false;
+    }
+    if (work() && m_db.commit()) {
+        return true;
+    }
+    if (!m_db.rollback()) {
+        Trace::error(QStringLiteral("트랜잭션을 되돌릴 수 없습니다: ") + m_db.lastError().text());
+    }
+    return false;
+}
