@@ -1,7 +1,7 @@
 #include "messagerules.h"
 
 #include "codec.h"
-#include "trace.h"
+#include "piecesplit.h"
 
 #include <QRegularExpression>
 #include <QtNumeric>
@@ -11,8 +11,6 @@
 namespace {
 
 const QString kPlaceholder = QStringLiteral("[n]");
-constexpr int kLogPieceBytes = 80;
-constexpr int kLogPieceBytesShort = 79;
 
 std::optional<qint64> nonNegative(const QString &text)
 {
@@ -100,26 +98,7 @@ std::optional<QStringList> personaliseAll(const QString &message, const QStringL
 
 QStringList divide_msg(const QString &text)
 {
-    if (Codec::cp949Length(text) <= kLogPieceBytes) {
-        return {text};
-    }
-    QStringList pieces;
-    QString piece;
-    int bytes = 0;
-    for (const char32_t ch : text.toUcs4()) {
-        piece += QString::fromUcs4(&ch, 1);
-        bytes += Codec::cp949Length(ch);
-        if (bytes == kLogPieceBytes || bytes == kLogPieceBytesShort) {
-            Trace::line(QStringLiteral("카운트:%1").arg(bytes));
-            pieces << piece;
-            piece.clear();
-            bytes = 0;
-        }
-    }
-    if (!piece.isEmpty()) {
-        pieces << piece;
-    }
-    return pieces;
+    return cutIntoPieces(text);
 }
 
 std::optional<qint64> balanceAfter(const QString &balance, const QString &price, qint64 recipients, qint64 pieces)

@@ -1,7 +1,9 @@
 #include "socket_client.h"
 
 #include "codec.h"
+#include "piecesplit.h"
 #include "settings.h"
+#include "textrules.h"
 #include "trace.h"
 
 #include <QDeadlineTimer>
@@ -10,10 +12,6 @@
 #include <QtEndian>
 
 namespace {
-
-constexpr int kPieceBytes = 80;
-// A run of one-byte characters closes a piece one byte early; the gateway relies on it.
-constexpr int kPieceBytesShort = 79;
 
 const QString kLineBreak = QStringLiteral("%n");
 
@@ -181,36 +179,9 @@ void Socket_Client::fail(const QString &what)
 
 QStringList Socket_Client::divide_msg(const QString &text) const
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && text.at(end - 1).unicode() <= 0x20) {
-        --end;
-    }
+    const QString trimmed = trimControl(text);
     // Drop the trailing "%n" that the batch appended to the last line.
-    const QString body = end - begin > 2 ? text.mid(begin, end - begin - 2) : QString(QLatin1String(""));
-    if (Codec::cp949Length(body) <= kPieceBytes) {
-        return {body};
-    }
-    QStringList pieces;
-    QString piece;
-    int bytes = 0;
-    for (const char32_t ch : body.toUcs4()) {
-        piece += QString::fromUcs4(&ch, 1);
-        bytes += Codec::cp949Length(ch);
-        if (bytes == kPieceBytes || bytes == kPieceBytesShort) {
-            pieces << piece;
-            piece.clear();
-            bytes = 0;
-        }
-    }
-    // A text ending exactly at a piece's close would leave an empty last piece: no line for it.
-    if (!piece.isEmpty()) {
-        pieces << piece;
-    }
-    return pieces;
+    return cutIntoPieces(trimmed.size() > 2 ? trimmed.chopped(2) : QString(QLatin1String("")));
 }
 
 QString Socket_Client::getPrifix(const QString &prefix)

@@ -2,6 +2,7 @@
 
 #include "all_database.h"
 #include "socket_client_log.h"
+#include "textrules.h"
 #include "trace.h"
 
 #include <QStringList>
@@ -56,14 +57,6 @@ const Table kTables[] = {
      }},
 };
 
-// Leading and trailing characters up to U+0020 removed.
-QString trimmedControl(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20) {
-        ++begin;
-    }
     while (end > begin && text.at(end - 1).unicode() <= 0x20) {
         --end;
     }
@@ -106,7 +99,7 @@ Parsed parse(const Table &table, const QString &reply, const QString &user_id)
             parsed.error = QStringLiteral("a registration field of %1 characters").arg(regiDate.size());
             return parsed;
         }
-        regiDate = trimmedControl(regiDate.left(kRegiDateLength));
+        regiDate = trimControl(regiDate.left(kRegiDateLength));
         if (fields[table.ownerField] != user_id) {
             Trace::line(table.traceLabel + QStringLiteral("다른 사용자의 기록을 건너뜁니다: ") +
                         fields[table.ownerField]);
