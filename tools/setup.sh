@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite unixodbc unixodbc-dev
           libsqliteodbc sqlite3 qt6-webengine-dev libqt6webenginewidgets6 xvfb xauth fonts-nanum
-          cmake g++ make)
+          qt6-translations-l10n cmake g++ make)
 
 missing=()
 for p in "${packages[@]}"; do
