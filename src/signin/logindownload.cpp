@@ -57,12 +57,6 @@ const Table kTables[] = {
      }},
 };
 
-    while (end > begin && text.at(end - 1).unicode() <= 0x20) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
 // The records of a download reply that are to be stored, or why the reply cannot be used.
 struct Parsed
 {
