@@ -1,0 +1,215 @@
+#include "emospec_form.h"
+
+#include "corvella.h"
+#include "corvella_renderer.h"
+#include "imagebutton.h"
+#include "stringtreemodel.h"
+#include "trace.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTreeView>
+
+namespace {
+
+constexpr int kRows = 5;
+constexpr int kColumns = 10;
+
+const QString kCellTexts[kRows * kColumns] = {
+    QStringLiteral("▒"),  QStringLiteral("♡"),    QStringLiteral("▲"),   QStringLiteral("★"),   QStringLiteral("☆"),
+    QStringLiteral("♠"),  QStringLiteral("⊙"),    QStringLiteral("◈"),   QStringLiteral("▣"),   QStringLiteral("%"),
+    QStringLiteral("▶"),  QStringLiteral("◀"),    QStringLiteral("▷"),   QStringLiteral("◁"),   QStringLiteral("♥"),
+    QStringLiteral("ㅠ"), QStringLiteral("＃"),   QStringLiteral("Σ"),   QStringLiteral("♬"),   QStringLiteral("☜"),
+    QStringLiteral("♨"),  QStringLiteral("☞"),    QStringLiteral("◆"),   QStringLiteral("◇"),   QStringLiteral("▼"),
+    QStringLiteral("♣"),  QStringLiteral("♧"),    QStringLiteral("☎"),   QStringLiteral("『"),  QStringLiteral("』"),
+    QStringLiteral("※"),  QStringLiteral("□"),    QStringLiteral("■"),   QStringLiteral("＼"),  QStringLiteral("○"),
+    QStringLiteral("●"),  QStringLiteral("㉿"),   QStringLiteral("™"),   QStringLiteral("℡"),   QStringLiteral("♪"),
+    QStringLiteral("^^"), QStringLiteral("*^^*"), QStringLiteral("^^;"), QStringLiteral("T.T"), QStringLiteral("-.-"),
+    QStringLiteral("【"), QStringLiteral("】"),   QStringLiteral("＠"),  QStringLiteral("♂"),   QStringLiteral("♀"),
+};
+
+// Cell k (from 1, row by row) keeps the name it was designed with.
+QString cellName(int k)
+{
+    return (k == 10 || k >= 46) ? QStringLiteral("JTextField%1").arg(k) : QStringLiteral("jtxt_emo%1").arg(k);
+}
+
+QFont plainFont()
+{
+    QFont font;
+    font.setPixelSize(12);
+    return font;
+}
+
+void fillBackground(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, colour);
+    widget->setPalette(colours);
+}
+
+} // namespace
+
+EmoSpec_Form::EmoSpec_Form() : m_stringTreeModel1(new StringTreeModel(this))
+{
+    Trace::line(QStringLiteral("empspec form loading"));
+    setObjectName(QStringLiteral("EmoSpec_Form"));
+    setWindowTitle(QStringLiteral("특수문자/이모티콘"));
+    setModal(true);
+    fillBackground(this, QColor(231, 248, 175));
+    setFixedSize(219, 219);
+    buildControls();
+
+    m_stringTreeModel1->setItems(QStringLiteral("전체"), m_db.getImtc_lst_().value_or(QStringList{}));
+    m_tree->expand(m_stringTreeModel1->rootIndex());
+
+    for (QLineEdit *cell : std::as_const(m_cells)) {
+        cell->installEventFilter(this);
+    }
+    connect(m_tree, &QTreeView::pressed, this, &EmoSpec_Form::JTree1_mousePressed);
+    connect(m_close, &QPushButton::clicked, this, &EmoSpec_Form::JButton1_actionPerformed);
+}
+
+void EmoSpec_Form::buildControls()
+{
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("JTabbedPane1"));
+    m_tabs->setFont(plainFont());
+    fillBackground(m_tabs, QColor(212, 208, 200));
+    m_tabs->setGeometry(0, 0, 219, 190);
+
+    auto *emoPanel = new QWidget;
+    emoPanel->setObjectName(QStringLiteral("jpl_emoPanel"));
+    fillBackground(emoPanel, QColor(211, 208, 199));
+    auto *emoLayout = new QVBoxLayout(emoPanel);
+    emoLayout->setContentsMargins(2, 2, 2, 2);
+    emoLayout->addWidget(buildGrid());
+    m_tabs->addTab(emoPanel, QStringLiteral("특수문자"));
+
+    auto *specPanel = new QWidget;
+    specPanel->setObjectName(QStringLiteral("jpl_Spec"));
+    fillBackground(specPanel, QColor(211, 208, 199));
+    auto *specLayout = new QVBoxLayout(specPanel);
+    specLayout->setContentsMargins(2, 2, 2, 2);
+    m_tree = new QTreeView;
+    m_tree->setObjectName(QStringLiteral("JTree1"));
+    m_tree->setModel(m_stringTreeModel1);
+    m_tree->setHeaderHidden(true);
+    m_tree->setFont(plainFont());
+    m_tree->setItemDelegate(Corvella_Renderer::withTreeIcons(m_tree));
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setIndentation(14);
+    // The icon follows expansion, so the row is drawn again when it changes.
+    connect(m_tree, &QTreeView::expanded, m_tree->viewport(), qOverload<>(&QWidget::update));
+    connect(m_tree, &QTreeView::collapsed, m_tree->viewport(), qOverload<>(&QWidget::update));
+    specLayout->addWidget(m_tree);
+    m_tabs->addTab(specPanel, QStringLiteral("이모티콘"));
+    m_tabs->setCurrentIndex(0);
+
+    m_close = new ImageButton(QStringLiteral("qv_closebut01.gif"), QStringLiteral("qv_closebut01a.gif"),
+                              QStringLiteral("닫기"), this);
+    m_close->setObjectName(QStringLiteral("JButton1"));
+    m_close->setGeometry(153, 194, 60, 22);
+}
+
+QWidget *EmoSpec_Form::buildGrid()
+{
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("jpl_emoticon"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    QPalette colours;
+    colours.setColor(QPalette::Base, QColor(239, 239, 239));
+    colours.setColor(QPalette::Highlight, QColor(204, 204, 255));
+    colours.setColor(QPalette::HighlightedText, Qt::black);
+    for (int k = 1; k <= kRows * kColumns; ++k) {
+        auto *cell = new QLineEdit(kCellTexts[k - 1], grid);
+        cell->setObjectName(cellName(k));
+        cell->setReadOnly(true);
+        cell->setFrame(false);
+        cell->setAlignment(Qt::AlignCenter);
+        cell->setFont(plainFont());
+        cell->setPalette(colours);
+        cell->setMinimumWidth(0);
+        cell->setCursor(Qt::PointingHandCursor);
+        // A cell is about 20 pixels wide, too narrow for "*^^*": the tip shows the whole text.
+        cell->setToolTip(cell->text());
+        cell->setCursorPosition(0);
+        layout->addWidget(cell, (k - 1) / kColumns, (k - 1) % kColumns);
+        m_cells << cell;
+    }
+    return grid;
+}
+
+void EmoSpec_Form::setVisible(bool visible)
+{
+    if (visible) {
+        move(134, 250);
+    }
+    QDialog::setVisible(visible);
+}
+
+bool EmoSpec_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (auto *cell = qobject_cast<QLineEdit *>(watched); cell && m_cells.contains(cell)) {
+            jtxtEmo_mousePressed(cell);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void EmoSpec_Form::jtxtEmo_mousePressed(QLineEdit *cell)
+{
+    if (!m_window) {
+        return;
+    }
+    // Always at the end, whatever the caret or selection in the message area.
+    QTextCursor end(m_window->msg_jtxta_message()->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(cell->text());
+}
+
+void EmoSpec_Form::JTree1_mousePressed(const QModelIndex &index)
+{
+    if (!m_window || !index.isValid()) {
+        return;
+    }
+    // Only an emoticon under a category holds a text; the root, a category, the " 없음"
+    // item or an emoticon without a stored text leave the message as it was.
+    if (index.parent().isValid() && index.parent().parent().isValid()) {
+        const QString text = m_db.getImtc_1st(index.data().toString());
+        if (!text.isEmpty()) {
+            m_window->msg_jtxta_message()->setPlainText(text);
+        }
+    }
+    m_window->msg_jtxta_message()->setFocus();
+}
+
+void EmoSpec_Form::JButton1_actionPerformed()
+{
+    reject();
+}
+
+void EmoSpec_Form::EmoSpecForm_windowClosing()
+{
+    reject();
+    if (m_window) {
+        m_window->msg_jtxta_message()->setFocus();
+    }
+}
+
+void EmoSpec_Form::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) {
+        EmoSpecForm_windowClosing();
+    }
+    QDialog::closeEvent(event);
+}
