@@ -1,0 +1,197 @@
+#include "newsmodel.h"
+
+#include "all_database.h"
+#include "messagerules.h"
+#include "reservationmoment.h"
+#include "socket_client.h"
+#include "socket_client_log.h"
+#include "trace.h"
+#include "user.h"
+
+#include <algorithm>
+
+namespace {
+
+enum Column { Tick, Date, Kind, Name, Phone };
+
+const QString kGatewayMethod = QStringLiteral("1");
+const QString kDeviceMethod = QStringLiteral("2");
+
+} // namespace
+
+NewsModel::NewsModel(All_DataBase &db, QObject *parent)
+    : CheckableTableModel(
+          {QStringLiteral("기념일"), QStringLiteral("기념일종류"), QStringLiteral("이름"), QStringLiteral("전화번호")},
+          true, parent),
+      m_db(db)
+{
+    load();
+}
+
+void NewsModel::load()
+{
+    QList<QStringList> cells;
+    for (const QString &item : m_db.select_MemoResv()) {
+        const QStringList pieces = item.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        // A comma inside a kind or a name would shift the cells, so such a row is left out.
+        if (pieces.size() != 4) {
+            Trace::line(QStringLiteral("기념일 목록에서 제외: ") + item);
+            continue;
+        }
+        cells << pieces;
+    }
+    setRows(cells);
+}
+
+QString NewsModel::reminderText(const QString &date, const QString &kind, const QString &name)
+{
+    return QStringLiteral("Corvella알림서비스입니다.") + date + QStringLiteral("은 ") + name + QStringLiteral("의 ") +
+           kind + QStringLiteral("입니다.");
+}
+
+std::optional<QDateTime> NewsModel::sendMoment(const QString &date)
+{
+    const QStringList parts = m_db.get_sendDate(date).split(QLatin1Char('-'));
+    if (parts.size() != 5) {
+        return std::nullopt;
+    }
+    return ReservationMoment::fromParts(parts.at(0), parts.at(1), parts.at(2), parts.at(3), parts.at(4));
+}
+
+NewsModel::Booking NewsModel::confirm_Resv()
+{
+    const std::array<QString, 3> own = m_db.get_PhoneNum();
+    const QString ownNumber = own[0] + own[1];
+    // Asked at every press, whatever follows.
+    const QString balance = Socket_Client_log().getCharge(own[0], own[1]);
+
+    QList<Reminder> ticked;
+    for (int i = 0; i < rows().size(); ++i) {
+        const Row &row = rows().at(i);
+        if (row.ticked) {
+            ticked << Reminder{i, cellText(row, Date), cellText(row, Kind), cellText(row, Name), cellText(row, Phone),
+                               {}};
+        }
+    }
+    const QString method = m_db.getCodeGrp_etc(QStringLiteral("200"));
+    if (ticked.isEmpty()) {
+        return {Result::NothingTicked, 0};
+    }
+    if (method != kGatewayMethod && method != kDeviceMethod) {
+        Trace::line(QStringLiteral("기념일 예약 중단: 전송 방식이 없습니다"));
+        return {};
+    }
+    const bool throughGateway = method == kGatewayMethod;
+    std::optional<qint64> newBalance;
+    if (throughGateway) {
+        newBalance = MessageRules::balanceAfter(balance, User::user_price, ticked.size(), 1);
+        if (!newBalance) {
+            Trace::line(QStringLiteral("기념일 예약 중단: 잔액 또는 단가가 올바른 숫자가 아닙니다"));
+            return {};
+        }
+        if (*newBalance < 0) {
+            return {Result::LowBalance, 0};
+        }
+    }
+    // Everything that could stop a reminder is checked before the first one goes out.
+    if (!Socket_Client::isValidReceiver(ownNumber) || !Socket_Client::isValidCallback(ownNumber)) {
+        Trace::line(QStringLiteral("기념일 예약 중단: 본인 전화번호가 올바르지 않습니다"));
+        return {};
+    }
+    for (Reminder &reminder : ticked) {
+        const std::optional<QDateTime> moment = sendMoment(reminder.date);
+        if (!moment) {
+            Trace::line(QStringLiteral("기념일 예약 중단: 발송 시각이 없습니다: ") + reminder.date);
+            return {};
+        }
+        reminder.moment = *moment;
+    }
+    if (!throughGateway) {
+        Trace::line(QStringLiteral("kestro 주니어 전송"));
+    }
+
+    QList<int> booked;
+    bool confirmed = false;
+    for (const Reminder &reminder : ticked) {
+        const QString text = reminderText(reminder.date, reminder.kind, reminder.name);
+        if (throughGateway && !sendThroughGateway(reminder, text, ownNumber)) {
+            continue;
+        }
+        const std::optional<qint64> highest = m_db.getMsgMst_Max();
+        if (highest) {
+            m_db.setMsg_mst(QStringLiteral("없음"), ownNumber, ownNumber, own[2], text, QStringLiteral("2"),
+                            QStringLiteral("0"), reminder.moment.toString(QStringLiteral("yy/MM/dd HH:mm")), method,
+                            *highest + 1);
+        } else {
+            Trace::line(QStringLiteral("전송번호를 읽을 수 없어 기념일 발송 기록을 남기지 않습니다"));
+            // Without a log row the device never sees the reminder: it was not booked.
+            if (!throughGateway) {
+                continue;
+            }
+        }
+        booked << reminder.row;
+        const QString reply = Socket_Client_log().upt_memo_mst(User::userid, reminder.phone.left(3),
+                                                               reminder.phone.mid(3), reminder.date, User::login_time);
+        if (reply == QLatin1String("y")) {
+            m_db.update_Confirm(reminder.date, reminder.phone, User::login_time);
+            confirmed = true;
+        }
+    }
+    if (throughGateway && !booked.isEmpty()) {
+        // Cannot fail: the same figures with more reminders passed the check above.
+        const qint64 charged = *MessageRules::balanceAfter(balance, User::user_price, booked.size(), 1);
+        Socket_Client_log().setUpdateCharge(QString::number(charged), own[0], own[1]);
+    }
+    keepRowsExcept(booked);
+    if (booked.size() < ticked.size()) {
+        return {Result::Incomplete, booked.size()};
+    }
+    return {confirmed ? Result::Confirmed : Result::Silent, booked.size()};
+}
+
+bool NewsModel::sendThroughGateway(const Reminder &reminder, const QString &text, const QString &ownNumber)
+{
+    Socket_Client sc;
+    sc.setIs_Reserve(false);
+    try {
+        sc.new_start();
+        sc.setSender(QStringLiteral("corvella"));
+        sc.setMessage({text});
+        sc.setSender_num(ownNumber);
+        sc.setReserve_date(ReservationMoment::gatewayDigits(reminder.moment));
+        sc.setReceiver_Data({ownNumber});
+    } catch (const GatewayError &error) {
+        Trace::error(QStringLiteral("기념일 알림 전송 실패: ") + error.message());
+        return false;
+    }
+    const QList<QStringList> replies = sc.replies();
+    const bool accepted = replies.size() == 1 && !replies.first().isEmpty() &&
+                          std::all_of(replies.first().cbegin(), replies.first().cend(),
+                                      [](const QString &reply) { return reply == u"0"; });
+    if (!accepted) {
+        Trace::line(QStringLiteral("기념일 알림을 게이트웨이가 거절했습니다: ") + reminder.date + QLatin1Char(' ') +
+                    reminder.phone);
+    }
+    return accepted;
+}
+
+void NewsModel::keepRowsExcept(const QList<int> &booked)
+{
+    if (booked.isEmpty()) {
+        return;
+    }
+    QList<QStringList> cells;
+    QList<bool> ticks;
+    for (int i = 0; i < rows().size(); ++i) {
+        if (!booked.contains(i)) {
+            cells << rows().at(i).cells;
+            ticks << rows().at(i).ticked;
+        }
+    }
+    setRows(cells);
+    for (int i = 0; i < ticks.size(); ++i) {
+        if (ticks.at(i)) {
+            setData(index(i, Tick), Qt::Checked, Qt::CheckStateRole);
+        }
+    }
+}
