@@ -1,12 +1,12 @@
 #include "codec.h"
 #include "fakeaccountserver.h"
+#include "recorders.h"
 #include "socket_client_log.h"
 #include "testenvironment.h"
 #include "user.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTemporaryFile>
 #include <QtTest>
 
 #include <cstdio>
@@ -43,46 +43,6 @@ quint16 closedPort()
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
 }
-
-// What the process writes to one file descriptor (1 or 2) while the object lives.
-// Read text() before any check: a failing check would write into the capture.
-class CapturedOutput
-{
-public:
-    explicit CapturedOutput(int fd) : m_fd(fd)
-    {
-        std::fflush(nullptr);
-        if (m_file.open()) {
-            m_saved = ::dup(fd);
-            ::dup2(m_file.handle(), fd);
-        }
-    }
-    ~CapturedOutput() { restore(); }
-    CapturedOutput(const CapturedOutput &) = delete;
-    CapturedOutput &operator=(const CapturedOutput &) = delete;
-
-    QByteArray text()
-    {
-        restore();
-        m_file.seek(0);
-        return m_file.readAll();
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved >= 0) {
-            std::fflush(nullptr);
-            ::dup2(m_saved, m_fd);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-    }
-
-    QTemporaryFile m_file;
-    int m_fd;
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -203,7 +163,7 @@ void TestAccountClient::catalogue_data()
     QTest::newRow("member_answer") << Call([](Socket_Client_log &c) {
         return shown(c.getAnswer("8001011234567", "q1"));
     }) << QStringLiteral("cmd=member_answer&jumin=8001011234567&hint=q1")
-                                   << QStringLiteral("a|b") << QStringLiteral("<none>|<none>");
+                                   << QStringLiteral("a|b,c,d") << QStringLiteral("<none>|<none>");
     QTest::newRow("member_phone") << Call([](Socket_Client_log &c) {
         return shown(c.getPhoneNum("kim", "김철수", "8001011234567"));
     }) << QStringLiteral("cmd=member_phone&id=kim&name=김철수&jumin=8001011234567")
@@ -553,12 +513,12 @@ void TestAccountClient::phoneSplit_data()
     QTest::addColumn<QString>("entries");
     QTest::newRow("n") << QStringLiteral("n") << QStringLiteral("n|<none>|<none>|<none>");
     QTest::newRow("four pieces") << QStringLiteral("011,1234567,5000,pw1") << QStringLiteral("011|1234567|5000|pw1");
-    QTest::newRow("two pieces") << QStringLiteral("011,1234567") << QStringLiteral("011|1234567|<none>|<none>");
-    QTest::newRow("empty") << QString() << QStringLiteral("<none>|<none>|<none>|<none>");
-    QTest::newRow("empty pieces dropped")
-        << QStringLiteral(",011,,1234567,5000,pw1,") << QStringLiteral("011|1234567|5000|pw1");
-    QTest::newRow("five pieces start again") << QStringLiteral("a,b,c,d,e") << QStringLiteral("e|b|c|d");
-    QTest::newRow("eight pieces") << QStringLiteral("a,b,c,d,e,f,g,h") << QStringLiteral("e|f|g|h");
+    const QString refused = QStringLiteral("<none>|<none>|<none>|<none>");
+    QTest::newRow("two pieces") << QStringLiteral("011,1234567") << refused;
+    QTest::newRow("empty") << QString() << refused;
+    QTest::newRow("an empty piece") << QStringLiteral("011,,5000,pw1") << refused;
+    QTest::newRow("empty pieces around four") << QStringLiteral(",011,1234567,5000,pw1,") << refused;
+    QTest::newRow("five pieces") << QStringLiteral("011,1234567,5000,pw,1") << refused;
 }
 
 void TestAccountClient::phoneSplit()
@@ -586,8 +546,9 @@ void TestAccountClient::pairSplit_data()
     QTest::newRow("name: further pieces ignored") << name << QStringLiteral("a,b,c") << QStringLiteral("a|b");
     QTest::newRow("name: empty") << name << QString() << QStringLiteral("<none>|<none>");
     QTest::newRow("answer: no comma") << answer << QStringLiteral("a1") << QStringLiteral("a1|<none>");
-    QTest::newRow("answer: leading comma dropped") << answer << QStringLiteral(",a1,pw1") << QStringLiteral("a1|pw1");
-    QTest::newRow("answer: double comma") << answer << QStringLiteral("a1,,pw1") << QStringLiteral("a1|pw1");
+    QTest::newRow("answer: leading comma") << answer << QStringLiteral(",a1,pw1") << QStringLiteral("|a1,pw1");
+    QTest::newRow("answer: password with commas") << answer << QStringLiteral("a1,,pw,1") << QStringLiteral("a1|,pw,1");
+    QTest::newRow("answer: empty") << answer << QString() << QStringLiteral("<none>|<none>");
 }
 
 void TestAccountClient::pairSplit()
@@ -716,25 +677,30 @@ void TestAccountClient::secretRepliesStayOutOfTrace_data()
 {
     QTest::addColumn<Call>("call");
     QTest::addColumn<bool>("traced");
-    QTest::newRow("member_name") << Call([](Socket_Client_log &c) { return shown(c.getName_jumin("kim")); }) << false;
+    // A malformed member_phone reply is refused, so nothing of it reaches the caller.
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("member_name") << Call([](Socket_Client_log &c) { return shown(c.getName_jumin("kim")); }) << false
+                                 << true;
     QTest::newRow("member_answer") << Call([](Socket_Client_log &c) {
         return shown(c.getAnswer("8001011234567", "q"));
-    }) << false;
+    }) << false << true;
     QTest::newRow("member_phone") << Call([](Socket_Client_log &c) {
         return shown(c.getPhoneNum("kim", "김철수", "8001011234567"));
-    }) << false;
+    }) << false << false;
     QTest::newRow("member_login") << Call([](Socket_Client_log &c) { return shown(c.setReceiver_Data("kim", "p")); })
-                                  << false;
+                                  << false << true;
     QTest::newRow("member_hint") << Call([](Socket_Client_log &c) {
         return shown(c.getPasswdHint("kim", "김철수", "8001011234567"));
-    }) << false;
-    QTest::newRow("notice is traced") << Call([](Socket_Client_log &c) { return shown(c.getNotice()); }) << true;
+    }) << false << true;
+    QTest::newRow("notice is traced") << Call([](Socket_Client_log &c) { return shown(c.getNotice()); }) << true
+                                      << true;
 }
 
 void TestAccountClient::secretRepliesStayOutOfTrace()
 {
     QFETCH(Call, call);
     QFETCH(bool, traced);
+    QFETCH(bool, answered);
 
     // Too few pieces for the arrays, so the error path runs as well.
     m_server.enqueue(Action::reply(QStringLiteral("Secret1Reply")));
@@ -744,7 +710,7 @@ void TestAccountClient::secretRepliesStayOutOfTrace()
     const QString result = call(client);
     const QByteArray errors = err.text();
     const QByteArray output = out.text();
-    QVERIFY(result.startsWith(QStringLiteral("Secret1Reply")));
+    QCOMPARE(result.startsWith(QStringLiteral("Secret1Reply")), answered);
     QCOMPARE(output.contains("Secret1Reply"), traced);
     QVERIFY2(!errors.contains("Secret1Reply"), errors.constData());
 }

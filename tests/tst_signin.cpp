@@ -2,9 +2,11 @@
 #include "corvella.h"
 #include "fakeaccountserver.h"
 #include "login_form.h"
+#include "notice_form.h"
 #include "recorders.h"
 #include "testenvironment.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -240,6 +242,14 @@ void TestSignIn::goodLoginRecordsMemberOnce()
         QCOMPARE(main->mf_jtxt_mf_charge()->text(), QStringLiteral("50000"));
         QVERIFY(!form->isVisible());
         QVERIFY(m_boxes.boxes.isEmpty());
+        // The reminder and notice window comes last, a window of its own.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto notice = std::find_if(windows.cbegin(), windows.cend(), [](QWidget *window) {
+            return qobject_cast<Notice_Form *>(window) && window->isVisible();
+        });
+        QVERIFY(notice != windows.cend());
+        QCOMPARE((*notice)->windowTitle(), QStringLiteral("기념일 알림목록/ 공지사항"));
+        delete *notice;
         delete form;
     }
     QVERIFY(m_server.requestTexts().contains(QStringLiteral("cmd=member_login&id= kim &passwd=pw")));

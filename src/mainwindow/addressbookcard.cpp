@@ -79,15 +79,6 @@ QLineEdit *AddressBookCard::formField(const QString &name, const QRect &geometry
     return field;
 }
 
-ImageButton *AddressBookCard::button(const QString &name, const QString &image, const QString &pressed,
-                                     const QString &text, const QRect &geometry)
-{
-    auto *result = new ImageButton(image, pressed, text, this);
-    result->setObjectName(name);
-    result->setGeometry(geometry);
-    return result;
-}
-
 void AddressBookCard::buildControls()
 {
     QLabel *treeTitle = imageLabel(QStringLiteral("qv_mem_tl01.gif"), QStringLiteral("그룹 목록"), this);
@@ -128,18 +119,18 @@ void AddressBookCard::buildControls()
     m_table->setColumnWidth(1, 46);
     m_table->setGeometry(170, 26, 163, 148);
 
-    m_addToGroup = button(QStringLiteral("grp_jbtn_add"), QStringLiteral("qv_mess_pop03_but02.gif"),
+    m_addToGroup = placedImageButton(this, QStringLiteral("grp_jbtn_add"), QStringLiteral("qv_mess_pop03_but02.gif"),
                           QStringLiteral("qv_mess_pop03_but02a.gif"), QStringLiteral("◀"), QRect(143, 70, 24, 20));
-    m_takeOut = button(QStringLiteral("grp_jbtn_del"), QStringLiteral("qv_mess_pop03_but01.gif"),
+    m_takeOut = placedImageButton(this, QStringLiteral("grp_jbtn_del"), QStringLiteral("qv_mess_pop03_but01.gif"),
                        QStringLiteral("qv_mess_pop03_but01a.gif"), QStringLiteral("▶"), QRect(143, 96, 24, 20));
 
     formLabel(QStringLiteral("그룹명"), QRect(8, 182, 44, 20));
     m_groupName = formField(QStringLiteral("grp_JTxtFld_Grp_Name"), QRect(54, 182, 96, 20));
     formLabel(QStringLiteral("설   명"), QRect(8, 206, 44, 20));
     m_groupDesc = formField(QStringLiteral("grp_JTxtFld_Grp_Desc"), QRect(54, 206, 96, 20));
-    m_groupAdd = button(QStringLiteral("grp_jbtn_group_add"), QStringLiteral("qv_mem_but05.gif"),
+    m_groupAdd = placedImageButton(this, QStringLiteral("grp_jbtn_group_add"), QStringLiteral("qv_mem_but05.gif"),
                         QStringLiteral("qv_mem_pop01_but01a.gif"), QStringLiteral("추가"), QRect(54, 231, 46, 22));
-    m_groupDel = button(QStringLiteral("grp_jbtn_group_del"), QStringLiteral("qv_mem_but06.gif"),
+    m_groupDel = placedImageButton(this, QStringLiteral("grp_jbtn_group_del"), QStringLiteral("qv_mem_but06.gif"),
                         QStringLiteral("qv_mem_pop01_but02a.gif"), QStringLiteral("삭제"), QRect(104, 231, 46, 22));
 
     formLabel(QStringLiteral("구성원명"), QRect(156, 182, 48, 20));
@@ -157,14 +148,14 @@ void AddressBookCard::buildControls()
     new DigitFieldGuard(m_telNo,
                         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Backspace, Qt::Key_End, Qt::Key_Home, Qt::Key_Delete},
                         QStringLiteral("숫자를 입력해 주세요"));
-    m_custAdd = button(QStringLiteral("grp_jbtn_pe_add"), QStringLiteral("qv_mem_but05.gif"),
+    m_custAdd = placedImageButton(this, QStringLiteral("grp_jbtn_pe_add"), QStringLiteral("qv_mem_but05.gif"),
                        QStringLiteral("qv_mem_pop01_but01a.gif"), QStringLiteral("추가"), QRect(237, 231, 46, 22));
-    m_custDel = button(QStringLiteral("grp_jbtn_pe_del"), QStringLiteral("qv_mem_but06.gif"),
+    m_custDel = placedImageButton(this, QStringLiteral("grp_jbtn_pe_del"), QStringLiteral("qv_mem_but06.gif"),
                        QStringLiteral("qv_mem_pop01_but02a.gif"), QStringLiteral("삭제"), QRect(287, 231, 46, 22));
 
-    m_memorialReg = button(QStringLiteral("grp_jbtn_memorial_reg"), QStringLiteral("qv_mem_but07.gif"),
+    m_memorialReg = placedImageButton(this, QStringLiteral("grp_jbtn_memorial_reg"), QStringLiteral("qv_mem_but07.gif"),
                            QStringLiteral("qv_mem_but07a.gif"), QStringLiteral("기념일 등록"), QRect(8, 268, 158, 26));
-    m_import = button(QStringLiteral("grp_JButton1"), QStringLiteral("qv_mem_but08.gif"),
+    m_import = placedImageButton(this, QStringLiteral("grp_JButton1"), QStringLiteral("qv_mem_but08.gif"),
                       QStringLiteral("qv_mem_but08a.gif"), QStringLiteral("주소록 가져오기"), QRect(172, 268, 161, 26));
 
     setTabOrder(m_custName, m_telGrp);
@@ -232,11 +223,6 @@ bool AddressBookCard::sendable(const QString &text, QWidget *field)
     return false;
 }
 
-void AddressBookCard::showOffline()
-{
-    MessageBoxes::notice(this, QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요"));
-}
-
 void AddressBookCard::clearCustomerFields()
 {
     m_telNo->clear();
@@ -273,7 +259,7 @@ void AddressBookCard::grp_jbtnPeAdd_actionPerformed()
     Socket_Client_log client;
     client.setCust_mst(User::userid, prefix, number, name, User::login_time);
     if (client.failed()) {
-        showOffline();
+        MessageBoxes::serverUnreachable(this);
         return;
     }
     m_db.setCust(prefix, number, name, User::userid, User::login_time);
@@ -305,7 +291,7 @@ void AddressBookCard::grp_jbtnPeDel_actionPerformed()
     }
     reloadMembers();
     if (offline) {
-        showOffline();
+        MessageBoxes::serverUnreachable(this);
         return;
     }
     clearCustomerFields();
@@ -349,7 +335,7 @@ void AddressBookCard::grp_jbtnAdd_actionPerformed()
     }
     reloadMembers();
     if (offline) {
-        showOffline();
+        MessageBoxes::serverUnreachable(this);
         return;
     }
     m_custName->setFocus();
@@ -382,7 +368,7 @@ void AddressBookCard::grp_jbtnDel_actionPerformed()
     Socket_Client_log client;
     client.del_cust_grp_lst(User::userid, group, name);
     if (client.failed()) {
-        showOffline();
+        MessageBoxes::serverUnreachable(this);
         return;
     }
     // The node's own customer goes, not every member of that name.
@@ -423,7 +409,7 @@ void AddressBookCard::grp_jbtnGroupAdd_actionPerformed()
     Socket_Client_log client;
     client.setGrp_mst(group, User::userid, desc, User::login_time);
     if (client.failed()) {
-        showOffline();
+        MessageBoxes::serverUnreachable(this);
         return;
     }
     m_db.setGrp_mst(group, desc, User::userid, User::login_time);
@@ -455,7 +441,7 @@ void AddressBookCard::grp_jbtnGroupDel_actionPerformed()
     Socket_Client_log client;
     client.delGrp_mst(group, User::userid);
     if (client.failed()) {
-        showOffline();
+        MessageBoxes::serverUnreachable(this);
         return;
     }
     m_db.delGrp_mst(group, User::userid);
@@ -513,7 +499,7 @@ void AddressBookCard::getContents(const QString &path)
         return;
     }
     if (result.outcome == ContactImport::Outcome::Offline) {
-        showOffline();
+        MessageBoxes::serverUnreachable(this);
     } else {
         MessageBoxes::notice(this, QStringLiteral("총 [%1]건의 데이터를 입력하였습니다").arg(result.count));
     }

@@ -63,12 +63,9 @@ private:
     void connectHandlers();
     QLabel *formLabel(const QString &text, const QRect &geometry);
     QLineEdit *formField(const QString &name, const QRect &geometry);
-    ImageButton *button(const QString &name, const QString &image, const QString &pressed, const QString &text,
-                        const QRect &geometry);
     Node selectedNode() const;
     // Refuses text the account server would read as structure, with its notice.
     bool sendable(const QString &text, QWidget *field);
-    void showOffline();
     void clearCustomerFields();
     void clearGroupFields();
     void reloadMembers();

@@ -1,12 +1,14 @@
 #include "corvella.h"
 
 #include "addressbookcard.h"
-#include "cardpanel.h"
+#include "historycard.h"
 #include "imagebutton.h"
 #include "images.h"
 #include "infocard.h"
 #include "messagecard.h"
 #include "seams.h"
+#include "settingscard.h"
+#include "sidewindowopener.h"
 #include "socket_client_log.h"
 #include "trace.h"
 
@@ -67,8 +69,12 @@ Corvella::Corvella()
     connect(m_messageCard, &MessageCard::historyReloadRequested, this, &Corvella::list_getTabelReload);
     connect(m_addressBookCard, &AddressBookCard::historyListsChanged, this, &Corvella::list_getTabelReload);
     connect(m_addressBookCard, &AddressBookCard::memberListChanged, this, [this] { emit historyReload(true); });
-    connect(m_addressBookCard, &AddressBookCard::memorialRegisterRequested, this,
-            [] { Trace::line(QStringLiteral("기념일 등록 창을 아직 열 수 없습니다")); });
+    connect(this, &Corvella::historyReload, m_historyCard, &HistoryCard::reload);
+    connect(m_historyCard, &HistoryCard::addressBookReloadRequested, this, [this] {
+        m_addressBookCard->grp_getTreeReload();
+        m_addressBookCard->grp_getTableReload();
+    });
+    connect(m_addressBookCard, &AddressBookCard::memorialRegisterRequested, this, &Corvella::openMemorialRegister);
 }
 
 Corvella::~Corvella() = default;
@@ -81,16 +87,19 @@ void Corvella::addCard(const QString &key, QWidget *card)
 
 QWidget *Corvella::createHistoryCard()
 {
-    auto *card = new CardPanel(QStringLiteral("qv_mainbg.gif"));
-    card->setObjectName(QStringLiteral("list_card"));
-    return card;
+    m_historyCard = new HistoryCard(m_db);
+    return m_historyCard;
 }
 
 QWidget *Corvella::createSettingsCard()
 {
-    auto *card = new CardPanel(QStringLiteral("qv_mainbg.gif"));
-    card->setObjectName(QStringLiteral("func_card"));
-    return card;
+    m_settingsCard = new SettingsCard(m_db);
+    return m_settingsCard;
+}
+
+void Corvella::openMemorialRegister()
+{
+    SideWindowOpener::run([](SideWindowOpener &opener) { opener.openMemorialRegister(); });
 }
 
 void Corvella::buildBar()
@@ -280,7 +289,7 @@ void Corvella::cm_jbtn_close_actionPerformed()
 
 void Corvella::mf_jbtn_money_add_actionPerformed()
 {
-    Trace::line(QStringLiteral("message: 충전 창을 아직 열 수 없습니다"));
+    SideWindowOpener::run([this](SideWindowOpener &opener) { opener.openTopUp(*this); });
 }
 
 void Corvella::msg_JButton1_actionPerformed()
@@ -290,7 +299,10 @@ void Corvella::msg_JButton1_actionPerformed()
 
 void Corvella::mf_jbtn_person_modify_actionPerformed()
 {
-    // The personal-data dialog swallows its own failures; until it exists nothing visible happens.
+    // The dialog swallows its own failures, so the button then does nothing visible.
+    if (m_personalDataOpener) {
+        m_personalDataOpener();
+    }
 }
 
 void Corvella::exitApplication()

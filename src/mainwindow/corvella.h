@@ -6,10 +6,14 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+
 class AddressBookCard;
+class HistoryCard;
 class ImageButton;
 class InfoCard;
 class MessageCard;
+class SettingsCard;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -37,6 +41,8 @@ public:
     InfoCard *infoCard() const { return m_infoCard; }
     MessageCard *messageCard() const { return m_messageCard; }
     AddressBookCard *addressBookCard() const { return m_addressBookCard; }
+    HistoryCard *historyCard() const { return m_historyCard; }
+    SettingsCard *settingsCard() const { return m_settingsCard; }
 
     // Shared fields of the cards.
     QLineEdit *mf_jtxt_mf_charge() const;
@@ -50,6 +56,10 @@ public:
     QLabel *msg_JlblCnt() const;
     // Both balance fields at once, as every writer of the balance does.
     void setBalance(const QString &balance);
+
+    // The personal-data button opens the dialog through this; the sign-in, which
+    // owns the account dialogs, installs it.
+    void setPersonalDataOpener(std::function<void()> opener) { m_personalDataOpener = std::move(opener); }
 
     void send_msg();
     // Re-reads the reservation and sent lists: emits historyReload(false), which the
@@ -75,6 +85,8 @@ public slots:
     void mf_jbtn_person_modify_actionPerformed();
     void msg_JButton1_actionPerformed();
     void exitApplication();
+    // The address-book card's anniversary button: the register, shown modally.
+    void openMemorialRegister();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -86,7 +98,7 @@ private:
     QLabel *barLabel(const char *image, int x, int width);
     void addCard(const QString &key, QWidget *card);
     void switchCard(const QString &key, const QString &title, const QString &icon);
-    // Cards still to come; each factory is the one place that builds its card.
+    // Each factory is the one place that builds its card.
     QWidget *createHistoryCard();
     QWidget *createSettingsCard();
 
@@ -98,4 +110,7 @@ private:
     InfoCard *m_infoCard = nullptr;
     MessageCard *m_messageCard = nullptr;
     AddressBookCard *m_addressBookCard = nullptr;
+    std::function<void()> m_personalDataOpener;
+    HistoryCard *m_historyCard = nullptr;
+    SettingsCard *m_settingsCard = nullptr;
 };

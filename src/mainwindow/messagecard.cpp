@@ -1,11 +1,13 @@
 #include "messagecard.h"
 
 #include "all_database.h"
+#include "corvella.h"
 #include "digitfieldguard.h"
 #include "imagebutton.h"
 #include "messagerules.h"
 #include "reservationmoment.h"
 #include "seams.h"
+#include "sidewindowopener.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
 #include "trace.h"
@@ -247,13 +249,23 @@ void MessageCard::msg_jbtnMsgSend_actionPerformed()
 
 void MessageCard::msg_jbtnAddressBook_actionPerformed()
 {
-    Trace::line(QStringLiteral("message: 받는 사람 선택 창을 아직 열 수 없습니다"));
+    openSideWindow(&SideWindowOpener::openRecipientPicker);
 }
 
 void MessageCard::msg_jbtnImoticon_actionPerformed()
 {
-    Trace::line(QStringLiteral("message: 이모티콘 창을 아직 열 수 없습니다"));
+    openSideWindow(&SideWindowOpener::openEmoticonPicker);
     m_message->setFocus();
+}
+
+void MessageCard::openSideWindow(void (SideWindowOpener::*open)(Corvella &))
+{
+    auto *main = qobject_cast<Corvella *>(window());
+    if (!main) {
+        Trace::line(QStringLiteral("message: 창을 열 수 없습니다"));
+        return;
+    }
+    SideWindowOpener::run([open, main](SideWindowOpener &opener) { (opener.*open)(*main); });
 }
 
 void MessageCard::send_msg()

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class All_DataBase;
+class Corvella;
 class ImageButton;
 class QComboBox;
 class QLabel;
@@ -12,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
+class SideWindowOpener;
 class Socket_Client;
 
 // Card "two": writing a message, addressing it and sending it at once or reserved,
@@ -57,6 +59,7 @@ private:
     struct Batch;
 
     void buildControls();
+    void openSideWindow(void (SideWindowOpener::*open)(Corvella &));
     QComboBox *addCombo(const char *name, const QStringList &items, const QString &unit, int x, int y, int width);
     // Entries of a picked list field: the picker's own lists while the field still shows them.
     QStringList entries(const QLineEdit *field, const QStringList &picked) const;

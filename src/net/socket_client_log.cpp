@@ -59,26 +59,23 @@ QString readUpTo(QTcpSocket &socket, qint64 count, const QDeadlineTimer &deadlin
 }
 
 // Cuts the reply at every comma (empty pieces dropped) into the entries in turn;
-// with cycle, starts again at entry 0 while pieces remain. When the pieces run out
-// before an entry, the entries filled so far are the result.
+// further pieces are ignored. When the pieces run out before an entry, the
+// entries filled so far are the result.
 template <std::size_t N>
-std::array<QString, N> splitReply(const std::optional<QString> &reply, const char *command, bool cycle)
+std::array<QString, N> splitReply(const std::optional<QString> &reply, const char *command)
 {
     std::array<QString, N> entries;
     if (!reply) {
         return entries;
     }
     const QStringList pieces = reply->split(QLatin1Char(','), Qt::SkipEmptyParts);
-    qsizetype next = 0;
-    do {
-        for (QString &entry : entries) {
-            if (next == pieces.size()) {
-                Trace::error(QStringLiteral("scl %1: the reply has too few pieces").arg(QLatin1String(command)));
-                return entries;
-            }
-            entry = pieces.at(next++);
+    for (std::size_t i = 0; i < N; ++i) {
+        if (qsizetype(i) == pieces.size()) {
+            Trace::error(QStringLiteral("scl %1: the reply has too few pieces").arg(QLatin1String(command)));
+            return entries;
         }
-    } while (cycle && next < pieces.size());
+        entries[i] = pieces.at(qsizetype(i));
+    }
     return entries;
 }
 
@@ -254,7 +251,7 @@ QString Socket_Client_log::setMember_modify(const QString &name, const QString &
 
 std::array<QString, 2> Socket_Client_log::getName_jumin(const QString &id)
 {
-    return splitReply<2>(request("member_name", {{"id", id}}, SecretReply), "member_name", false);
+    return splitReply<2>(request("member_name", {{"id", id}}, SecretReply), "member_name");
 }
 
 QString Socket_Client_log::getPasswdHint(const QString &id, const QString &name, const QString &jumin)
@@ -263,16 +260,40 @@ QString Socket_Client_log::getPasswdHint(const QString &id, const QString &name,
     return request("member_hint", {{"id", id}, {"name", name}, {"jumin", jumin}}, SecretReply).value_or(emptyText());
 }
 
+// Only the first comma separates: the password after it may hold commas itself.
 std::array<QString, 2> Socket_Client_log::getAnswer(const QString &regi_no, const QString &hint)
 {
-    return splitReply<2>(request("member_answer", {{"jumin", regi_no}, {"hint", hint}}, SecretReply), "member_answer",
-                         false);
+    const std::optional<QString> reply =
+        request("member_answer", {{"jumin", regi_no}, {"hint", hint}}, SecretReply);
+    if (!reply || reply->isEmpty()) {
+        return {};
+    }
+    const qsizetype comma = reply->indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        Trace::error(QStringLiteral("scl member_answer: the reply has too few pieces"));
+        return {*reply, QString()};
+    }
+    return {reply->left(comma), reply->mid(comma + 1)};
 }
 
+// "n", or exactly four non-empty pieces; anything else is no answer at all, so a
+// malformed reply can never put a stray piece where the number or balance belongs.
 std::array<QString, 4> Socket_Client_log::getPhoneNum(const QString &id, const QString &name, const QString &jumin)
 {
-    return splitReply<4>(request("member_phone", {{"id", id}, {"name", name}, {"jumin", jumin}}, SecretReply),
-                         "member_phone", true);
+    const std::optional<QString> reply =
+        request("member_phone", {{"id", id}, {"name", name}, {"jumin", jumin}}, SecretReply);
+    if (!reply) {
+        return {};
+    }
+    if (*reply == QLatin1String("n")) {
+        return {*reply, QString(), QString(), QString()};
+    }
+    const QStringList pieces = reply->split(QLatin1Char(','));
+    if (pieces.size() != 4 || pieces.contains(QString())) {
+        Trace::error(QStringLiteral("scl member_phone: the reply is not four pieces"));
+        return {};
+    }
+    return {pieces[0], pieces[1], pieces[2], pieces[3]};
 }
 
 QString Socket_Client_log::getPrice(const QString &user)

@@ -93,6 +93,16 @@ void MessageBoxes::notice(QWidget *parent, const QString &text)
     instance().show(parent, QStringLiteral("알림"), text, Icon::Information, false);
 }
 
+QString MessageBoxes::maintenanceText()
+{
+    return QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요");
+}
+
+void MessageBoxes::serverUnreachable(QWidget *parent)
+{
+    notice(parent, maintenanceText());
+}
+
 ProgramLauncher &ProgramLauncher::instance()
 {
     return *Slot<ProgramLauncher, SystemLauncher>::active();

@@ -28,6 +28,12 @@ public:
     // The two kinds every window uses.
     static void warning(QWidget *parent, const QString &text, bool beep = false);
     static void notice(QWidget *parent, const QString &text);
+
+    // "The server is under maintenance": what the user reads whenever the account
+    // server cannot be reached.
+    static QString maintenanceText();
+    // The notice that a change was not made because the server could not be reached.
+    static void serverUnreachable(QWidget *parent);
 };
 
 // Starting other programs, always with an argument list, never a command string.

@@ -4,6 +4,11 @@
 #include "imagebutton.h"
 #include "images.h"
 #include "logindownload.h"
+#include "member_modify.h"
+#include "member_reg.h"
+#include "notice_form.h"
+#include "promise.h"
+#include "search_passwd1.h"
 #include "seams.h"
 #include "settings.h"
 #include "socket_client_log.h"
@@ -18,7 +23,6 @@
 
 namespace {
 
-const QString kMaintenance = QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요");
 const QString kCheckIdAndPassword = QStringLiteral("ID와 비밀번호를 확인하세요");
 
 QLabel *captionLabel(const QString &image, const QString &text, QWidget *parent, const QString &name)
@@ -105,13 +109,13 @@ void Login_Form::checkReleaseDate()
     const QString serverDate = client.setReceive_version();
     if (serverDate.isEmpty()) {
         frameSizeAdjusted = true;
-        warn(kMaintenance);
+        warn(MessageBoxes::maintenanceText());
         return;
     }
     const QString installedDate = db.getVersion_date();
     if (installedDate.isNull()) {
         frameSizeAdjusted = true;
-        warn(kMaintenance);
+        warn(MessageBoxes::maintenanceText());
         return;
     }
     // Plain code-unit order, as the release dates are compared on the server too.
@@ -177,7 +181,7 @@ void Login_Form::setLogin()
         reply = client.setReceiver_Data(id, password);
     }
     if (reply.isEmpty()) {
-        warn(kMaintenance);
+        warn(MessageBoxes::maintenanceText());
         jbtn_pawd->setFocus();
         return;
     }
@@ -208,6 +212,7 @@ void Login_Form::setLogin()
 void Login_Form::handOver(const MemberRecord &member)
 {
     auto *main = new Corvella;
+    main->setPersonalDataOpener(&Member_Modify::openModal);
     main->setVisible(true);
     main->cm_jbtnInfo_actionPerformed();
     main->msg_jtxt_sender()->setText(member.phone);
@@ -216,6 +221,13 @@ void Login_Form::handOver(const MemberRecord &member)
     Q_EMIT signedIn(main);
     hide();
     deleteLater();
+    // The reminder window comes last; when it cannot be built the road ends without it.
+    try {
+        auto *notice = new Notice_Form(QStringLiteral("기념일 알림목록/ 공지사항"), main);
+        notice->setVisible(true);
+    } catch (const std::exception &error) {
+        Trace::error(QStringLiteral("기념일 알림 창을 열 수 없습니다: ") + QString::fromLocal8Bit(error.what()));
+    }
 }
 
 // The member table keeps one row per ID: a number changed on the server updates
@@ -239,14 +251,26 @@ void Login_Form::jbtnConfirm_actionPerformed()
     setLogin();
 }
 
+// The registration opens only after an agreement, once the terms dialog is gone.
 void Login_Form::jbtnReg_actionPerformed()
 {
-    Trace::line(QStringLiteral("회원가입 창은 아직 열 수 없습니다."));
+    bool agreed = false;
+    {
+        Promise terms;
+        agreed = terms.exec() == QDialog::Accepted;
+    }
+    if (agreed) {
+        Member_Reg registration;
+        registration.exec();
+    }
 }
 
+// Not modal: several may be open beside this window, each gone when closed.
 void Login_Form::JButton1_actionPerformed()
 {
-    Trace::line(QStringLiteral("비밀번호 찾기 창은 아직 열 수 없습니다."));
+    auto *recovery = new Search_passwd1;
+    recovery->setAttribute(Qt::WA_DeleteOnClose);
+    recovery->setVisible(true);
 }
 
 void Login_Form::jbtnCancel_actionPerformed()

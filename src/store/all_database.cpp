@@ -72,11 +72,16 @@ QString All_DataBase::now()
 
 bool All_DataBase::run(QSqlQuery &query, const QString &sql, const QVariantList &values) const
 {
-    if (!m_db.isOpen()) {
+    return runOn(m_db, query, sql, values);
+}
+
+bool All_DataBase::runOn(const QSqlDatabase &con, QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!con.isOpen()) {
         Trace::error(QStringLiteral("SQL 에러: 연결 없음: ") + sql);
         return false;
     }
-    query = QSqlQuery(m_db);
+    query = QSqlQuery(con);
     if (!query.prepare(sql)) {
         Trace::error(QStringLiteral("SQL 에러: ") + query.lastError().text());
         return false;

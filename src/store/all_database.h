@@ -41,9 +41,11 @@ public:
     QString getVersion_date();
 
     // Message log, emoticons and the external sender's queue.
+    // The row belongs to owner; without one, to the signed-in ID ("null" before sign-in).
     void setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
                     const QString &cust_name, const QString &msg, const QString &send_type, const QString &recv_f,
-                    const QString &resv_time, const QString &send_flag, qint64 send_no);
+                    const QString &resv_time, const QString &send_flag, qint64 send_no,
+                    const QString &owner = QString());
     // The highest send number over all rows, 0 for an empty table; nullopt when it
     // cannot be read, so that nothing is logged under a guessed number.
     std::optional<qint64> getMsgMst_Max();
@@ -151,6 +153,8 @@ public:
                        const QString &user_id);
     int setCodeMst_upt2(const QString &code_grp, const QString &code_valu, const QString &name,
                         const QString &regi_date, const QString &user_id);
+    // The user's reminder timing, the name of their group "300" row; null when none or on an SQL error.
+    QString getReserv_date(const QString &user_id);
     // ---- end of anniversaries ----
 
     // ---- Synchronisation (all_database_sync.cpp) ----
@@ -170,6 +174,24 @@ public:
     bool inTransaction(const std::function<bool()> &work);
     // ---- end of synchronisation ----
 
+    // ---- Sending history (all_database_history.cpp) ----
+    // The history lists run on a connection of their own from CreateConnection. Each
+    // row is its cells as text in column order; nullopt on an SQL error (traced).
+    // Moments are compared with now(), so the lists follow the clock layer.
+    // Reservation list: moment, kind, customer, number, message.
+    static std::optional<QList<QStringList>> getResvList(const QSqlDatabase &con, const QString &user_id);
+    // Sent list: group, customer, number, kind, state, message, registration moment.
+    static std::optional<QList<QStringList>> getSendList(const QSqlDatabase &con, const QString &user_id);
+    // Member list: group, customer, number, e-mail; a missing group or e-mail reads "없음".
+    static std::optional<QList<QStringList>> getMemberList(const QSqlDatabase &con, const QString &user_id);
+    // Every log row of that recipient, group and registration moment; false on an SQL error.
+    static bool delSendList(const QSqlDatabase &con, const QString &tel_grp, const QString &tel_no,
+                            const QString &grp_name, const QString &regi_time, const QString &user_id);
+    // The membership of that number in that group; false on an SQL error.
+    static bool delMemberList(const QSqlDatabase &con, const QString &grp_name, const QString &tel_grp,
+                              const QString &tel_no, const QString &user_id);
+    // ---- end of sending history ----
+
     // The current local moment as stored: yyyy-MM-dd HH:mm:ss.
     static QString now();
 
@@ -177,6 +199,8 @@ private:
     QSqlDatabase open();
     // Prepares and runs one statement with bound values; false (traced) on any error.
     bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {}) const;
+    // The same on a given connection, for the lists that keep a connection of their own.
+    static bool runOn(const QSqlDatabase &con, QSqlQuery &query, const QString &sql, const QVariantList &values = {});
     // Marks the rows of one send taken by the external sender.
     void markTaken(const QString &user_id, const QString &send_no, int transNum);
 

@@ -339,3 +339,14 @@ int All_DataBase::setCodeMst_upt2(const QString &code_grp, const QString &code_v
                ? 1
                : 0;
 }
+
+QString All_DataBase::getReserv_date(const QString &user_id)
+{
+    QSqlQuery query;
+    if (!run(query, QStringLiteral("SELECT name FROM code_mst WHERE code_grp = ? AND user_id = ?"),
+             {kTimingGroup, user_id}) ||
+        !query.next()) {
+        return QString();
+    }
+    return query.value(0).toString();
+}

@@ -39,7 +39,8 @@ struct QueuedRow
 
 void All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
                               const QString &cust_name, const QString &msg, const QString &send_type,
-                              const QString &recv_f, const QString &resv_time, const QString &send_flag, qint64 send_no)
+                              const QString &recv_f, const QString &resv_time, const QString &send_flag, qint64 send_no,
+                              const QString &owner)
 {
     const auto refuse = [](const QString &details) {
         Trace::line(QStringLiteral("기념일 전송시 db.setMsg_mst에서 에러 ") + details);
@@ -69,6 +70,7 @@ void All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_tot
             stat = QLatin1String("");
         }
     }
+    const QString rowOwner = !owner.isNull() ? owner : User::userid.isEmpty() ? kNoOwner : User::userid;
     const QString moment = now();
     QVariant reserved{QMetaType::fromType<QString>()};
     QString sendTime = moment;
@@ -87,7 +89,7 @@ void All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_tot
             QStringLiteral("INSERT INTO msg_mst (user_id, grp_name, tel_grp, tel_no, sender_no, regi_date, "
                            "sms_ent_date, cust_name, msg, send_type, send_flag, recv_flag, stat, resv_time, "
                            "regi_time, send_time, send_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {User::userid.isEmpty() ? kNoOwner : User::userid, grp_name, tel_no_total.left(3), tel_no_total.mid(3),
+            {rowOwner, grp_name, tel_no_total.left(3), tel_no_total.mid(3),
              sender_no, moment, QString(moment).remove(QLatin1Char('-')).left(8), cust_name, msg, send_type,
              QStringLiteral("1"), recvFlag, stat, reserved, moment, sendTime, send_no})) {
         refuse(query.lastError().text());

@@ -1,5 +1,8 @@
 #include "recorders.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 void RecordingBoxes::show(QWidget *, const QString &caption, const QString &text, Icon icon, bool beep)
 {
     boxes << Box{caption, text, icon, beep};
@@ -27,6 +30,8 @@ void RecordingBoxes::clear()
 {
     boxes.clear();
     questions.clear();
+    answers.clear();
+    onShow = nullptr;
 }
 
 bool RecordingLauncher::startDetached(const QString &program, const QStringList &arguments)
@@ -39,4 +44,30 @@ bool RecordingLauncher::openUrl(const QUrl &url)
 {
     urls << url;
     return succeed;
+}
+
+CapturedOutput::CapturedOutput(int fd) : m_fd(fd)
+{
+    std::fflush(nullptr);
+    if (m_file.open()) {
+        m_saved = ::dup(fd);
+        ::dup2(m_file.handle(), fd);
+    }
+}
+
+QByteArray CapturedOutput::text()
+{
+    restore();
+    m_file.seek(0);
+    return m_file.readAll();
+}
+
+void CapturedOutput::restore()
+{
+    if (m_saved >= 0) {
+        std::fflush(nullptr);
+        ::dup2(m_saved, m_fd);
+        ::close(m_saved);
+        m_saved = -1;
+    }
 }

@@ -2,8 +2,10 @@
 
 #include "seams.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <functional>
 
@@ -27,6 +29,8 @@ public:
     bool ask(QWidget *parent, const QString &caption, const QString &text) override;
 
     QStringList texts() const;
+    // Forgets the boxes, questions, queued answers and the onShow hook, so a hook
+    // set by one test never outlives the locals it captured.
     void clear();
 
     QList<Box> boxes;
@@ -72,4 +76,24 @@ public:
     void exit(int status) override { statuses << status; }
 
     QList<int> statuses;
+};
+
+// What the process writes to one file descriptor (1 or 2) while the object lives.
+// Read text() before any check: a failing check would write into the capture.
+class CapturedOutput
+{
+public:
+    explicit CapturedOutput(int fd);
+    ~CapturedOutput() { restore(); }
+    CapturedOutput(const CapturedOutput &) = delete;
+    CapturedOutput &operator=(const CapturedOutput &) = delete;
+
+    QByteArray text();
+
+private:
+    void restore();
+
+    QTemporaryFile m_file;
+    int m_fd;
+    int m_saved = -1;
 };

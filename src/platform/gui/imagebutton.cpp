@@ -27,6 +27,15 @@ void ImageButton::paintEvent(QPaintEvent *event)
     }
 }
 
+ImageButton *placedImageButton(QWidget *parent, const QString &name, const QString &image, const QString &pressed,
+                               const QString &text, const QRect &geometry)
+{
+    auto *button = new ImageButton(image, pressed, text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
 QLabel *imageLabel(const QString &image, const QString &fallbackText, QWidget *parent)
 {
     auto *label = new QLabel(parent);

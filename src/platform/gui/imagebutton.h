@@ -23,5 +23,9 @@ private:
     QPixmap m_pressed;
 };
 
+// A named image button placed at the given geometry, as the windows lay them out.
+ImageButton *placedImageButton(QWidget *parent, const QString &name, const QString &image, const QString &pressed,
+                               const QString &text, const QRect &geometry);
+
 // A label that shows an image, or the given text when the image is missing.
 QLabel *imageLabel(const QString &image, const QString &fallbackText, QWidget *parent);
