@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryFile>
 #include <QtTest>
 
 #include <unistd.h>
@@ -19,31 +18,6 @@ namespace {
 
 const QString kInstalledDate = QStringLiteral("261201");
 const QString kMember = QStringLiteral("yes&0111234567&x&김철수&kim@example.com&50000&x&2026-12-16 10:00:00&20");
-
-// Captures what the process writes to standard output while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        m_file.open();
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    QString finish()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -316,9 +290,9 @@ void TestSignIn::traceNeverHoldsPassword()
     Login_Form form;
     field(form, "jtxt_User_ID")->setText(QStringLiteral("kim"));
     field(form, "jbtn_pawd")->setText(QStringLiteral("s3cr3t-pw"));
-    StdoutCapture capture;
+    CapturedOutput capture(STDOUT_FILENO);
     form.setLogin();
-    const QString trace = capture.finish();
+    const QString trace = QString::fromUtf8(capture.text());
     QVERIFY(trace.contains(QStringLiteral("member_login")));
     QVERIFY(!trace.contains(QStringLiteral("s3cr3t-pw")));
 }
