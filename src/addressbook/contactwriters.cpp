@@ -18,12 +18,19 @@ bool ContactWriters::usable(const QString &phone_num)
     return m_db.isConnected() && phone_num.size() >= 3;
 }
 
-bool ContactWriters::writeGroup(const QString &grp_name)
+bool ContactWriters::send(const std::function<void(Socket_Client_log &)> &request)
 {
     Socket_Client_log client;
-    client.setGrp_mst(grp_name, User::userid, grp_name, User::login_time);
-    if (client.failed()) {
-        m_offline = true;
+    request(client);
+    m_offline = client.failed();
+    return !m_offline;
+}
+
+bool ContactWriters::writeGroup(const QString &grp_name)
+{
+    if (!send([&](Socket_Client_log &client) {
+            client.setGrp_mst(grp_name, User::userid, grp_name, User::login_time);
+        })) {
         return false;
     }
     const int result = m_db.setGrp_mst(grp_name, grp_name, User::userid, User::login_time);
@@ -39,10 +46,9 @@ QString ContactWriters::insert_cust_mst(const QString &phone_num, const QString 
     }
     const QString tel_grp = phone_num.left(3);
     const QString tel_no = phone_num.mid(3);
-    Socket_Client_log client;
-    client.setCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
-    if (client.failed()) {
-        m_offline = true;
+    if (!send([&](Socket_Client_log &client) {
+            client.setCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
+        })) {
         return kRefused;
     }
     if (m_db.setCust_mail(tel_grp, tel_no, p_name, email_addr, User::userid, User::login_time) != 1) {
@@ -60,10 +66,9 @@ QString ContactWriters::insert_cust_grp_lst(const QString &phone_num, const QStr
     }
     const QString tel_grp = phone_num.left(3);
     const QString tel_no = phone_num.mid(3);
-    Socket_Client_log client;
-    client.setCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
-    if (client.failed()) {
-        m_offline = true;
+    if (!send([&](Socket_Client_log &client) {
+            client.setCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
+        })) {
         return kRefused;
     }
     if (m_db.insCust_grp_lst(tel_grp, tel_no, p_name, grp_name, User::userid, User::login_time) != 1) {
@@ -81,10 +86,9 @@ QString ContactWriters::update_cust_mst(const QString &phone_num, const QString 
     }
     const QString tel_grp = phone_num.left(3);
     const QString tel_no = phone_num.mid(3);
-    Socket_Client_log client;
-    client.uptCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
-    if (client.failed()) {
-        m_offline = true;
+    if (!send([&](Socket_Client_log &client) {
+            client.uptCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
+        })) {
         return kRefused;
     }
     return m_db.uptCust_mail(tel_grp, tel_no, p_name, email_addr, User::userid, User::login_time) == 1 ? kWritten
@@ -99,10 +103,9 @@ QString ContactWriters::update_cust_grp_lst(const QString &phone_num, const QStr
     }
     const QString tel_grp = phone_num.left(3);
     const QString tel_no = phone_num.mid(3);
-    Socket_Client_log client;
-    client.uptCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
-    if (client.failed()) {
-        m_offline = true;
+    if (!send([&](Socket_Client_log &client) {
+            client.uptCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
+        })) {
         return kRefused;
     }
     return m_db.uptCust_grp_lst(tel_grp, tel_no, p_name, grp_name, User::userid, User::login_time) == 1 ? kWritten

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class All_DataBase;
+class Socket_Client_log;
 
 // The four writers of the contact-file import. Each sends its account-server
 // requests itself, each on a new connection, then writes the local rows as the
@@ -27,6 +30,8 @@ public:
     bool offline() const { return m_offline; }
 
 private:
+    // Sends one request on a new connection; false, and offline, when it failed at the transport.
+    bool send(const std::function<void(Socket_Client_log &)> &request);
     // Sends the group with itself as description and inserts it locally, which fails
     // harmlessly when it exists; false when the request failed at the transport.
     bool writeGroup(const QString &grp_name);

@@ -2,12 +2,13 @@
 
 #include "all_database.h"
 #include "contactimport.h"
-#include "corvella_renderer.h"
 #include "digitfieldguard.h"
 #include "imagebutton.h"
+#include "listtable.h"
 #include "seams.h"
 #include "socket_client_log.h"
 #include "stringtreemodel.h"
+#include "stringtreeview.h"
 #include "tablemodel1.h"
 #include "trace.h"
 #include "user.h"
@@ -19,9 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTreeView>
 
 namespace {
+
+using Node = StringTreeView::Node;
 
 const QString kRoot = QStringLiteral("전체");
 const QString kDefaultPrefix = QStringLiteral("011");
@@ -88,33 +90,17 @@ void AddressBookCard::buildControls()
     tableTitle->setObjectName(QStringLiteral("grp_JLabel4"));
     tableTitle->setGeometry(170, 6, 163, 18);
 
-    m_tree = new QTreeView(this);
-    m_tree->setObjectName(QStringLiteral("grp_JTree1"));
-    m_tree->setModel(m_treeModel);
-    m_tree->setHeaderHidden(true);
-    m_tree->setItemDelegate(Corvella_Renderer::withTreeIcons(m_tree));
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setIndentation(14);
+    m_tree = new StringTreeView(QStringLiteral("grp_JTree1"), m_treeModel, this);
     QPalette treeColours = m_tree->palette();
     treeColours.setColor(QPalette::Text, kDarkGrey);
     m_tree->setPalette(treeColours);
     m_tree->setGeometry(8, 26, 132, 148);
-    // The icon follows expansion, so the row is drawn again when it changes.
-    connect(m_tree, &QTreeView::expanded, m_tree->viewport(), qOverload<>(&QWidget::update));
-    connect(m_tree, &QTreeView::collapsed, m_tree->viewport(), qOverload<>(&QWidget::update));
 
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("grp_JTable1"));
-    m_table->setModel(m_tableModel);
-    m_table->setFont(plainFont(12));
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(18);
-    m_table->horizontalHeader()->setFont(plainFont(12));
+    m_table = listTable(QStringLiteral("grp_JTable1"), m_tableModel, this);
+    setTableFont(m_table, 12);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setStyleSheet(QStringLiteral("QTableView { gridline-color: black; border: 1px solid black; }"));
+    setBlackGrid(m_table);
     m_table->setColumnWidth(0, 20);
     m_table->setColumnWidth(1, 46);
     m_table->setGeometry(170, 26, 163, 148);
@@ -196,21 +182,6 @@ void AddressBookCard::reloadMembers()
     grp_getTreeReload();
     grp_getTableReload();
     emit memberListChanged();
-}
-
-AddressBookCard::Node AddressBookCard::selectedNode() const
-{
-    const QModelIndex index = m_tree->currentIndex();
-    if (!index.isValid() || !m_tree->selectionModel()->isSelected(index)) {
-        return Node::None;
-    }
-    if (!index.parent().isValid()) {
-        return Node::Root;
-    }
-    if (!index.parent().parent().isValid()) {
-        return Node::Group;
-    }
-    return index.data(StringTreeModel::PhoneRole).toString().isEmpty() ? Node::Placeholder : Node::Member;
 }
 
 bool AddressBookCard::sendable(const QString &text, QWidget *field)
@@ -307,7 +278,7 @@ void AddressBookCard::grp_jbtnAdd_actionPerformed()
         m_custName->setFocus();
         return;
     }
-    const Node node = selectedNode();
+    const Node node = m_tree->selectedNode();
     if (node == Node::None) {
         return;
     }
@@ -343,7 +314,7 @@ void AddressBookCard::grp_jbtnAdd_actionPerformed()
 
 void AddressBookCard::grp_jbtnDel_actionPerformed()
 {
-    const Node node = selectedNode();
+    const Node node = m_tree->selectedNode();
     switch (node) {
     case Node::None:
         return;
@@ -364,7 +335,7 @@ void AddressBookCard::grp_jbtnDel_actionPerformed()
     const QModelIndex member = m_tree->currentIndex();
     const QString group = member.parent().data().toString();
     const QString name = member.data().toString();
-    const QString phone = member.data(StringTreeModel::PhoneRole).toString();
+    const QString phone = m_tree->selectedPhone();
     Socket_Client_log client;
     client.del_cust_grp_lst(User::userid, group, name);
     if (client.failed()) {
@@ -458,7 +429,7 @@ void AddressBookCard::grp_jbtnMemorialReg_actionPerformed()
 
 void AddressBookCard::grp_JTree1_mouseClicked()
 {
-    const Node node = selectedNode();
+    const Node node = m_tree->selectedNode();
     if (node == Node::None) {
         return;
     }

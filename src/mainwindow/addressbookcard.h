@@ -11,8 +11,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
-class QTreeView;
 class StringTreeModel;
+class StringTreeView;
 class TableModel1;
 
 // Card "three" of the main window: the group tree, the customer table and the forms
@@ -57,13 +57,10 @@ signals:
     void memorialRegisterRequested();
 
 private:
-    enum class Node { None, Root, Group, Member, Placeholder };
-
     void buildControls();
     void connectHandlers();
     QLabel *formLabel(const QString &text, const QRect &geometry);
     QLineEdit *formField(const QString &name, const QRect &geometry);
-    Node selectedNode() const;
     // Refuses text the account server would read as structure, with its notice.
     bool sendable(const QString &text, QWidget *field);
     void clearCustomerFields();
@@ -76,7 +73,7 @@ private:
     TableModel1 *m_tableModel = nullptr;
     FileChooser m_fileChooser;
 
-    QTreeView *m_tree = nullptr;
+    StringTreeView *m_tree = nullptr;
     QTableView *m_table = nullptr;
     ImageButton *m_addToGroup = nullptr;
     ImageButton *m_takeOut = nullptr;

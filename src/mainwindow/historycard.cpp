@@ -2,6 +2,7 @@
 
 #include "historymodels.h"
 #include "imagebutton.h"
+#include "listtable.h"
 #include "seams.h"
 #include "settings.h"
 
@@ -114,15 +115,8 @@ QWidget *HistoryCard::addPage(const QString &name, const QString &tabTitle, cons
     title->setObjectName(titleName);
     title->setGeometry(6, 6, 160, 18);
 
-    auto *table = new QTableView(page);
-    table->setObjectName(tableName);
-    table->setModel(model);
-    table->setFont(plainFont(12));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(18);
-    table->horizontalHeader()->setFont(plainFont(12));
+    QTableView *table = listTable(tableName, model, page);
+    setTableFont(table, 12);
     table->horizontalHeader()->setStretchLastSection(false);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -130,7 +124,7 @@ QWidget *HistoryCard::addPage(const QString &name, const QString &tabTitle, cons
     colours.setColor(QPalette::Base, Qt::white);
     colours.setColor(QPalette::Text, kDarkGrey);
     table->setPalette(colours);
-    table->setStyleSheet(QStringLiteral("QTableView { gridline-color: black; border: 1px solid black; }"));
+    setBlackGrid(table);
     for (int column = 0; column < widths.size(); ++column) {
         table->setColumnWidth(column, widths.at(column));
     }

@@ -2,6 +2,7 @@
 
 #include "all_database.h"
 #include "imagebutton.h"
+#include "listtable.h"
 #include "seams.h"
 #include "socket_client_log.h"
 #include "tablemodel_code.h"
@@ -9,7 +10,6 @@
 #include "user.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -44,17 +44,10 @@ void SettingsCard::buildControls()
     QLabel *kindsTitle = imageLabel(QStringLiteral("corv_set_tl01.gif"), QStringLiteral("기념일 종류"), this);
     kindsTitle->setGeometry(8, 6, 150, 18);
 
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("func_JTable1"));
-    m_table->setModel(m_tm);
-    m_table->setFont(plainFont(12));
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(18);
-    m_table->horizontalHeader()->setFont(plainFont(12));
+    m_table = listTable(QStringLiteral("func_JTable1"), m_tm, this);
+    setTableFont(m_table, 12);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_table->setStyleSheet(QStringLiteral("QTableView { gridline-color: black; border: 1px solid black; }"));
+    setBlackGrid(m_table);
     m_table->setColumnWidth(0, 20);
     m_table->setColumnWidth(1, 160);
     m_table->setGeometry(8, 26, 150, 196);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "checkabletablemodel.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,7 +9,7 @@ class All_DataBase;
 
 // The customer table of the address-book card: a tick, the name and the mobile
 // number "011-1234567" of every customer of the signed-in subscriber, by name.
-class TableModel1 : public QAbstractTableModel
+class TableModel1 : public CheckableTableModel
 {
     Q_OBJECT
 
@@ -24,16 +25,12 @@ public:
 
     // Loads the rows again; every tick is cleared.
     void changeTable();
-    const QList<Row> &rows() const { return m_rows; }
+    // The rows by name and phone, kept in step with the model's own.
+    const QList<Row> &rows() const { return m_customers; }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     All_DataBase &m_db;
-    QList<Row> m_rows;
+    QList<Row> m_customers;
 };

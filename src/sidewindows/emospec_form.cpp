@@ -1,9 +1,9 @@
 #include "emospec_form.h"
 
 #include "corvella.h"
-#include "corvella_renderer.h"
 #include "imagebutton.h"
 #include "stringtreemodel.h"
+#include "stringtreeview.h"
 #include "trace.h"
 
 #include <QCloseEvent>
@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextCursor>
-#include <QTreeView>
 
 namespace {
 
@@ -97,17 +96,8 @@ void EmoSpec_Form::buildControls()
     fillBackground(specPanel, QColor(211, 208, 199));
     auto *specLayout = new QVBoxLayout(specPanel);
     specLayout->setContentsMargins(2, 2, 2, 2);
-    m_tree = new QTreeView;
-    m_tree->setObjectName(QStringLiteral("JTree1"));
-    m_tree->setModel(m_stringTreeModel1);
-    m_tree->setHeaderHidden(true);
+    m_tree = new StringTreeView(QStringLiteral("JTree1"), m_stringTreeModel1);
     m_tree->setFont(plainFont());
-    m_tree->setItemDelegate(Corvella_Renderer::withTreeIcons(m_tree));
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setIndentation(14);
-    // The icon follows expansion, so the row is drawn again when it changes.
-    connect(m_tree, &QTreeView::expanded, m_tree->viewport(), qOverload<>(&QWidget::update));
-    connect(m_tree, &QTreeView::collapsed, m_tree->viewport(), qOverload<>(&QWidget::update));
     specLayout->addWidget(m_tree);
     m_tabs->addTab(specPanel, QStringLiteral("이모티콘"));
     m_tabs->setCurrentIndex(0);

@@ -1,23 +1,24 @@
 #include "memorial_form.h"
 
-#include "corvella_renderer.h"
 #include "digitfieldguard.h"
 #include "imagebutton.h"
+#include "listtable.h"
 #include "seams.h"
 #include "socket_client_log.h"
 #include "stringtreemodel.h"
+#include "stringtreeview.h"
 #include "tablemodel_memo.h"
 #include "trace.h"
 #include "user.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTreeView>
 
 namespace {
+
+using Node = StringTreeView::Node;
 
 const QString kKindGroup = QStringLiteral("100");
 const QString kNoKinds = QStringLiteral("NONE");
@@ -69,30 +70,14 @@ Memorial_Form::Memorial_Form(QWidget *parent)
 
 void Memorial_Form::buildControls()
 {
-    m_tree = new QTreeView(this);
-    m_tree->setObjectName(QStringLiteral("JTree1"));
-    m_tree->setModel(m_stringTreeModel1);
-    m_tree->setHeaderHidden(true);
-    m_tree->setItemDelegate(Corvella_Renderer::withTreeIcons(m_tree));
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setIndentation(14);
+    m_tree = new StringTreeView(QStringLiteral("JTree1"), m_stringTreeModel1, this);
     m_tree->setGeometry(8, 8, 140, 150);
-    // The icon follows expansion, so the row is drawn again when it changes.
-    connect(m_tree, &QTreeView::expanded, m_tree->viewport(), qOverload<>(&QWidget::update));
-    connect(m_tree, &QTreeView::collapsed, m_tree->viewport(), qOverload<>(&QWidget::update));
     m_stringTreeModel1->setItems(QStringLiteral("전체"),
                                  m_db.getCust_grp_tree(User::userid).value_or(QList<All_DataBase::TreeItem>{}));
     m_tree->expand(m_stringTreeModel1->rootIndex());
 
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("JTable1"));
-    m_table->setModel(m_tm);
-    m_table->setFont(plainFont(12));
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(18);
-    m_table->horizontalHeader()->setFont(plainFont(12));
+    m_table = listTable(QStringLiteral("JTable1"), m_tm, this);
+    setTableFont(m_table, 12);
     m_table->setColumnWidth(0, 20);
     m_table->setColumnWidth(1, 64);
     m_table->setColumnWidth(2, 84);
@@ -175,26 +160,6 @@ void Memorial_Form::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-Memorial_Form::Node Memorial_Form::selectedNode() const
-{
-    const QModelIndex index = m_tree->currentIndex();
-    if (!index.isValid() || !m_tree->selectionModel()->isSelected(index)) {
-        return Node::None;
-    }
-    if (!index.parent().isValid()) {
-        return Node::Root;
-    }
-    if (!index.parent().parent().isValid()) {
-        return Node::Group;
-    }
-    return selectedPhone().isEmpty() ? Node::Placeholder : Node::Member;
-}
-
-QString Memorial_Form::selectedPhone() const
-{
-    return m_tree->currentIndex().data(StringTreeModel::PhoneRole).toString();
-}
-
 void Memorial_Form::warn(const QString &text)
 {
     MessageBoxes::instance().show(this, QStringLiteral("CORVELLA - WARNING"), text, MessageBoxes::Icon::Information,
@@ -203,8 +168,8 @@ void Memorial_Form::warn(const QString &text)
 
 void Memorial_Form::JTree1_mouseClicked()
 {
-    if (selectedNode() == Node::Member) {
-        m_tm->changeTable(selectedPhone());
+    if (m_tree->selectedNode() == Node::Member) {
+        m_tm->changeTable(m_tree->selectedPhone());
     }
 }
 
@@ -231,7 +196,7 @@ void Memorial_Form::jbtnAdd_actionPerformed()
         return;
     }
     const QString date = yearText + QLatin1Char('-') + m_month->currentText() + QLatin1Char('-') + m_day->currentText();
-    switch (selectedNode()) {
+    switch (m_tree->selectedNode()) {
     case Node::None:
         return;
     case Node::Root:
@@ -248,7 +213,7 @@ void Memorial_Form::jbtnAdd_actionPerformed()
     case Node::Member:
         break;
     }
-    const QString phone = selectedPhone();
+    const QString phone = m_tree->selectedPhone();
     const QString telGrp = phone.left(3);
     const QString telNo = phone.mid(4);
     const QString kind = m_db.getCodeGrp_etc3(kKindGroup, m_kinds->currentText());
@@ -272,12 +237,12 @@ void Memorial_Form::jbtnAdd_actionPerformed()
 
 void Memorial_Form::jbtnDel_actionPerformed()
 {
-    const Node node = selectedNode();
+    const Node node = m_tree->selectedNode();
     if (node == Node::None) {
         return;
     }
     const QList<Code> kinds = m_db.get_Code_mst2();
-    const QString phone = selectedPhone();
+    const QString phone = m_tree->selectedPhone();
     for (const TableModel_MEMO::Row &row : m_tm->rows()) {
         if (!row.ticked) {
             continue;

@@ -8,8 +8,8 @@ class ImageButton;
 class QComboBox;
 class QLineEdit;
 class QTableView;
-class QTreeView;
 class StringTreeModel;
+class StringTreeView;
 class TableModel_MEMO;
 
 // The anniversary register: the subscriber's groups and members as a tree, the
@@ -37,20 +37,16 @@ public:
     void JTree1_mouseClicked();
 
 private:
-    enum class Node { None, Root, Group, Member, Placeholder };
-
     void buildControls();
     QComboBox *combo(const QString &name, const QStringList &items, const QRect &geometry);
     void connectHandlers();
-    Node selectedNode() const;
-    QString selectedPhone() const;
     void warn(const QString &text);
 
     All_DataBase m_db;
     TableModel_MEMO *m_tm = nullptr;
     StringTreeModel *m_stringTreeModel1 = nullptr;
 
-    QTreeView *m_tree = nullptr;
+    StringTreeView *m_tree = nullptr;
     QTableView *m_table = nullptr;
     QLineEdit *m_year = nullptr;
     QComboBox *m_month = nullptr;

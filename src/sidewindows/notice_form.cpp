@@ -2,6 +2,7 @@
 
 #include "corvella.h"
 #include "imagebutton.h"
+#include "listtable.h"
 #include "newsmodel.h"
 #include "seams.h"
 #include "socket_client_log.h"
@@ -60,8 +61,7 @@ void Notice_Form::buildControls()
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("JTable1"));
     m_table->setGeometry(6, 64, 240, 96);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(18);
+    setPlainRows(m_table);
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

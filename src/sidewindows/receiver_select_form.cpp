@@ -1,8 +1,8 @@
 #include "receiver_select_form.h"
 
 #include "corvella.h"
-#include "corvella_renderer.h"
 #include "imagebutton.h"
+#include "listtable.h"
 #include "messagecard.h"
 #include "seams.h"
 #include "stringtreemodel.h"
@@ -11,11 +11,9 @@
 #include "user.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -67,18 +65,9 @@ void Receiver_Select_Form::buildControls()
     tableTitle->setObjectName(QStringLiteral("JLabel4"));
     tableTitle->setGeometry(150, 6, 154, 18);
 
-    m_tree = new QTreeView(this);
-    m_tree->setObjectName(QStringLiteral("JTree1"));
-    m_tree->setModel(m_stringTreeModel1);
-    m_tree->setHeaderHidden(true);
-    m_tree->setItemDelegate(Corvella_Renderer::withTreeIcons(m_tree));
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setIndentation(14);
+    m_tree = new StringTreeView(QStringLiteral("JTree1"), m_stringTreeModel1, this);
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setGeometry(6, 26, 112, 162);
-    // The icon follows expansion, so the row is drawn again when it changes.
-    connect(m_tree, &QTreeView::expanded, m_tree->viewport(), qOverload<>(&QWidget::update));
-    connect(m_tree, &QTreeView::collapsed, m_tree->viewport(), qOverload<>(&QWidget::update));
 
     m_add = new ImageButton(QStringLiteral("qv_mess_pop03_but01.gif"), QString(), QStringLiteral("▶"), this);
     m_add->setObjectName(QStringLiteral("jbtn_add"));
@@ -87,13 +76,7 @@ void Receiver_Select_Form::buildControls()
     m_del->setObjectName(QStringLiteral("jbtn_del"));
     m_del->setGeometry(122, 106, 24, 20);
 
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("JTable1"));
-    m_table->setModel(m_tm);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(18);
+    m_table = listTable(QStringLiteral("JTable1"), m_tm, this);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_table->setFrameShadow(QFrame::Sunken);
     // The tick column is as narrow as a check box allows.
@@ -142,10 +125,10 @@ QList<User> Receiver_Select_Form::memberships(const QModelIndex &node)
 
 void Receiver_Select_Form::jbtnAdd_actionPerformed()
 {
-    const QModelIndex node = m_tree->currentIndex();
-    if (!node.isValid() || !m_tree->selectionModel()->isSelected(node)) {
+    if (m_tree->selectedNode() == StringTreeView::Node::None) {
         return;
     }
+    const QModelIndex node = m_tree->currentIndex();
     const QList<User> rows = memberships(node);
     if (!node.parent().isValid()) {
         m_tm->changeTable(rows);

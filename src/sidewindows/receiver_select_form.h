@@ -1,13 +1,13 @@
 #pragma once
 
 #include "all_database.h"
+#include "stringtreeview.h"
 
 #include <QDialog>
 
 class Corvella;
 class ImageButton;
 class QTableView;
-class QTreeView;
 class StringTreeModel;
 class TableModel;
 class User;
@@ -48,7 +48,7 @@ private:
     All_DataBase m_db;
     TableModel *m_tm = nullptr;
     StringTreeModel *m_stringTreeModel1 = nullptr;
-    QTreeView *m_tree = nullptr;
+    StringTreeView *m_tree = nullptr;
     QTableView *m_table = nullptr;
     ImageButton *m_add = nullptr;
     ImageButton *m_del = nullptr;
