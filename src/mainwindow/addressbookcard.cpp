@@ -3,6 +3,7 @@
 #include "all_database.h"
 #include "contactimport.h"
 #include "digitfieldguard.h"
+#include "fonts.h"
 #include "imagebutton.h"
 #include "listtable.h"
 #include "seams.h"
@@ -28,13 +29,6 @@ using Node = StringTreeView::Node;
 const QString kRoot = QStringLiteral("전체");
 const QString kDefaultPrefix = QStringLiteral("011");
 const QColor kDarkGrey(64, 64, 64);
-
-QFont plainFont(int pixelSize)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 // The prefix and the rest of a table row's mobile text "011-1234567".
 QString prefixOf(const QString &phone)

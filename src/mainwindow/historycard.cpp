@@ -1,5 +1,6 @@
 #include "historycard.h"
 
+#include "fonts.h"
 #include "historymodels.h"
 #include "imagebutton.h"
 #include "listtable.h"
@@ -18,13 +19,6 @@ namespace {
 
 const QColor kDarkGrey(64, 64, 64);
 constexpr int kButtonY = 246;
-
-QFont plainFont(int pixelSize)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 // A line break or TAB inside a cell would split the cell or the line of the export.
 QString exportCell(QString text)

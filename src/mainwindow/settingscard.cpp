@@ -1,6 +1,7 @@
 #include "settingscard.h"
 
 #include "all_database.h"
+#include "fonts.h"
 #include "imagebutton.h"
 #include "listtable.h"
 #include "seams.h"
@@ -18,14 +19,6 @@ namespace {
 
 const QString kKindGroup = QStringLiteral("100");
 const QColor kDarkGrey(64, 64, 64);
-
-QFont plainFont(int pixelSize, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "emospec_form.h"
 
 #include "corvella.h"
+#include "fonts.h"
 #include "imagebutton.h"
 #include "stringtreemodel.h"
 #include "stringtreeview.h"
@@ -38,13 +39,6 @@ QString cellName(int k)
     return (k == 10 || k >= 46) ? QStringLiteral("JTextField%1").arg(k) : QStringLiteral("jtxt_emo%1").arg(k);
 }
 
-QFont plainFont()
-{
-    QFont font;
-    font.setPixelSize(12);
-    return font;
-}
-
 void fillBackground(QWidget *widget, const QColor &colour)
 {
     widget->setAutoFillBackground(true);
@@ -79,7 +73,7 @@ void EmoSpec_Form::buildControls()
 {
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("JTabbedPane1"));
-    m_tabs->setFont(plainFont());
+    m_tabs->setFont(plainFont(12));
     fillBackground(m_tabs, QColor(212, 208, 200));
     m_tabs->setGeometry(0, 0, 219, 190);
 
@@ -97,7 +91,7 @@ void EmoSpec_Form::buildControls()
     auto *specLayout = new QVBoxLayout(specPanel);
     specLayout->setContentsMargins(2, 2, 2, 2);
     m_tree = new StringTreeView(QStringLiteral("JTree1"), m_stringTreeModel1);
-    m_tree->setFont(plainFont());
+    m_tree->setFont(plainFont(12));
     specLayout->addWidget(m_tree);
     m_tabs->addTab(specPanel, QStringLiteral("이모티콘"));
     m_tabs->setCurrentIndex(0);
@@ -125,7 +119,7 @@ QWidget *EmoSpec_Form::buildGrid()
         cell->setReadOnly(true);
         cell->setFrame(false);
         cell->setAlignment(Qt::AlignCenter);
-        cell->setFont(plainFont());
+        cell->setFont(plainFont(12));
         cell->setPalette(colours);
         cell->setMinimumWidth(0);
         cell->setCursor(Qt::PointingHandCursor);

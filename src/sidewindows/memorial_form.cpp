@@ -1,6 +1,7 @@
 #include "memorial_form.h"
 
 #include "digitfieldguard.h"
+#include "fonts.h"
 #include "imagebutton.h"
 #include "listtable.h"
 #include "seams.h"
@@ -24,13 +25,6 @@ const QString kKindGroup = QStringLiteral("100");
 const QString kNoKinds = QStringLiteral("NONE");
 const QString kPickName = QStringLiteral("Corvella에서 이름을 선택하세요");
 const QColor kDarkGrey(64, 64, 64);
-
-QFont plainFont(int pixelSize)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 QStringList numbered(int count)
 {
