@@ -513,8 +513,9 @@ void TestAccountClient::phoneSplit_data()
     QTest::addColumn<QString>("entries");
     QTest::newRow("n") << QStringLiteral("n") << QStringLiteral("n|<none>|<none>|<none>");
     QTest::newRow("four pieces") << QStringLiteral("011,1234567,5000,pw1") << QStringLiteral("011|1234567|5000|pw1");
+    QTest::newRow("two pieces") << QStringLiteral("011,1234567") << QStringLiteral("011|1234567|<none>|<none>");
+    QTest::newRow("three pieces") << QStringLiteral("011,1234567,5000") << QStringLiteral("011|1234567|5000|<none>");
     const QString refused = QStringLiteral("<none>|<none>|<none>|<none>");
-    QTest::newRow("two pieces") << QStringLiteral("011,1234567") << refused;
     QTest::newRow("empty") << QString() << refused;
     QTest::newRow("an empty piece") << QStringLiteral("011,,5000,pw1") << refused;
     QTest::newRow("empty pieces around four") << QStringLiteral(",011,1234567,5000,pw1,") << refused;
@@ -677,7 +678,6 @@ void TestAccountClient::secretRepliesStayOutOfTrace_data()
 {
     QTest::addColumn<Call>("call");
     QTest::addColumn<bool>("traced");
-    // A malformed member_phone reply is refused, so nothing of it reaches the caller.
     QTest::addColumn<bool>("answered");
     QTest::newRow("member_name") << Call([](Socket_Client_log &c) { return shown(c.getName_jumin("kim")); }) << false
                                  << true;
@@ -686,7 +686,7 @@ void TestAccountClient::secretRepliesStayOutOfTrace_data()
     }) << false << true;
     QTest::newRow("member_phone") << Call([](Socket_Client_log &c) {
         return shown(c.getPhoneNum("kim", "김철수", "8001011234567"));
-    }) << false << false;
+    }) << false << true;
     QTest::newRow("member_login") << Call([](Socket_Client_log &c) { return shown(c.setReceiver_Data("kim", "p")); })
                                   << false << true;
     QTest::newRow("member_hint") << Call([](Socket_Client_log &c) {

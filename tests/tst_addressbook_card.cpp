@@ -9,9 +9,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTreeView>
 #include <QtTest>
 
@@ -66,7 +68,7 @@ private Q_SLOTS:
     void init();
     void addGroupAndCustomerToIt();
     void removeCustomer();
-    void takeOutActsOnTheNodesCustomer();
+    void takeOutRemovesEveryMemberOfThatName();
     void transportFailureLeavesTablesUnchanged_data();
     void transportFailureLeavesTablesUnchanged();
     void structureCharactersRefusedBeforeAnyRequest_data();
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void numberFieldTakesDigitsOnly();
     void rendererPicksIconByNodeState();
     void tableModelIsConsistent();
+    void customerTableColumnWidths();
 
 private:
     void fill();
@@ -218,10 +221,10 @@ void TestAddressBookCard::removeCustomer()
              (QStringList{QStringLiteral("x|016-2222222"), QStringLiteral("z|017-3333333")}));
 }
 
-void TestAddressBookCard::takeOutActsOnTheNodesCustomer()
+void TestAddressBookCard::takeOutRemovesEveryMemberOfThatName()
 {
     fill();
-    // A second "x" under another number: the tree keeps each one's phone.
+    // A second "x" under another number: both go, as the server removes by group and name.
     QVERIFY(m_env.exec(QStringLiteral("INSERT INTO cust_grp_lst VALUES (?, '018', '4444444', 'A', 'x', ?)"),
                        {kUser, kTime}));
     All_DataBase db;
@@ -240,7 +243,10 @@ void TestAddressBookCard::takeOutActsOnTheNodesCustomer()
     QCOMPARE(m_server.requestTexts(),
              QStringList{QStringLiteral("cmd=del_cust_grp_lst&user_id=kim&grp_name=A&cust_name=x")});
     QCOMPARE(m_env.rows(QStringLiteral("SELECT tel_grp, tel_no FROM cust_grp_lst ORDER BY tel_no")),
-             (QStringList{QStringLiteral("011|1111111"), QStringLiteral("016|2222222")}));
+             QStringList{QStringLiteral("011|1111111")});
+    QCOMPARE(treePaths(*card.treeModel()),
+             (QStringList{QStringLiteral("전체"), QStringLiteral("A"), QStringLiteral("A/y"), QStringLiteral("B"),
+                          QStringLiteral("B/없음")}));
 }
 
 void TestAddressBookCard::transportFailureLeavesTablesUnchanged_data()
@@ -392,6 +398,17 @@ void TestAddressBookCard::tableModelIsConsistent()
     QVERIFY(!(model.flags(model.index(0, 2)) & Qt::ItemIsEditable));
     model.changeTable();
     QVERIFY(std::none_of(model.rows().begin(), model.rows().end(), [](const auto &row) { return row.ticked; }));
+}
+
+void TestAddressBookCard::customerTableColumnWidths()
+{
+    All_DataBase db;
+    AddressBookCard card(db);
+    auto *table = find<QTableView>(card, "grp_JTable1");
+    QCOMPARE(table->columnWidth(0), 10);
+    QCOMPARE(table->columnWidth(1), 54);
+    QCOMPARE(table->columnWidth(2), 90);
+    QVERIFY(!table->horizontalHeader()->stretchLastSection());
 }
 
 QTEST_MAIN(TestAddressBookCard)

@@ -85,6 +85,9 @@ void TestCodec::maskRequest_data()
                                      << QStringLiteral("cmd=member_answer&jumin=****&hint=****");
     QTest::newRow("registration") << QStringLiteral("cmd=member_reg&passwd=p&resident_num=1&answer=a&sex=남")
                                   << QStringLiteral("cmd=member_reg&passwd=****&resident_num=****&answer=****&sex=남");
+    QTest::newRow("hint question of a registration")
+        << QStringLiteral("cmd=member_modify&id=kim&passwd_hint=첫 학교는?&answer=서울")
+        << QStringLiteral("cmd=member_modify&id=kim&passwd_hint=****&answer=****");
     QTest::newRow("nothing secret") << QStringLiteral("cmd=charge&tel_grp=011&tel_no=1234567")
                                     << QStringLiteral("cmd=charge&tel_grp=011&tel_no=1234567");
 }

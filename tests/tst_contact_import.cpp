@@ -2,6 +2,7 @@
 #include "all_database.h"
 #include "codec.h"
 #include "contactfile.h"
+#include "contactwriters.h"
 #include "fakeaccountserver.h"
 #include "recorders.h"
 #include "stringtreemodel.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void onlyCsvFilesAreImported_data();
     void onlyCsvFilesAreImported();
     void unreachableServerStopsImport();
+    void shortNumberGroupUpdateStillWritesGroup();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -297,6 +299,19 @@ void TestContactImport::unreachableServerStopsImport()
     QCOMPARE(m_server.requestTexts().size(), 1);
     QCOMPARE(customers(), QStringList{});
     QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*) FROM grp_mst")), QStringList{QStringLiteral("0")});
+}
+
+void TestContactImport::shortNumberGroupUpdateStillWritesGroup()
+{
+    All_DataBase db;
+    ContactWriters writers(db);
+    QCOMPARE(writers.update_cust_grp_lst(QStringLiteral("01"), QStringLiteral("Kim"), QStringLiteral("없음"),
+                                         QStringLiteral("A")),
+             QStringLiteral("f"));
+    QCOMPARE(m_server.requestTexts(),
+             QStringList{QStringLiteral("cmd=in_grp_mst&grp_name=A&user_id=kim&grp_desc=A&regi_date=") + kTime});
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name, grp_desc FROM grp_mst")), QStringList{QStringLiteral("A|A")});
+    QCOMPARE(memberships(), QStringList{});
 }
 
 QTEST_MAIN(TestContactImport)

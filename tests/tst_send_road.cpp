@@ -162,6 +162,7 @@ void TestSendRoad::immediateToTwoTypedNumbers()
     QCOMPARE(m_window->msg_jtxt_sender()->text(), kSender);
     QCOMPARE(m_window->focusWidget(), m_window->msg_jtxta_message());
     QVERIFY(child<QProgressBar>("msg_jp_bar")->isHidden());
+    QCOMPARE(child<QProgressBar>("msg_jp_bar")->value(), 0);
     QCOMPARE(reloads.size(), 1);
 }
 
@@ -205,6 +206,9 @@ void TestSendRoad::reserved()
                                      "43|없음|017|2222222|0212345678|없음|meet|1|" + stored + "|tester"}));
     QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("예약 발송 메시지가 전송되었습니다.")});
     QVERIFY(child<QRadioButton>("msg_jrbtn_prompt")->isChecked());
+    // Only an immediate send rewinds the bar.
+    QVERIFY(child<QProgressBar>("msg_jp_bar")->isHidden());
+    QCOMPARE(child<QProgressBar>("msg_jp_bar")->value(), 100);
     for (int i = 0; i < combos.size(); ++i) {
         QCOMPARE(combos.at(i)->currentText(), items.at(i));
     }

@@ -1,8 +1,10 @@
 #include "messagerules.h"
+#include "recorders.h"
 
 #include <QtTest>
 
 #include <limits>
+#include <unistd.h>
 
 // The log split, the charge arithmetic and the recipient list of the send road.
 class TestSendRules : public QObject
@@ -22,21 +24,27 @@ void TestSendRules::logSplit_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("pieceLengths");
+    QTest::addColumn<QString>("traced");
 
-    QTest::newRow("80 bytes whole") << QString(80, u'a') << QList<int>{80};
-    QTest::newRow("81 ASCII: 79 and 2") << QString(81, u'a') << QList<int>{79, 2};
-    QTest::newRow("158 ASCII: no empty last piece") << QString(158, u'a') << QList<int>{79, 79};
-    QTest::newRow("41 syllables: 40 and 1") << QString(41, u'가') << QList<int>{40, 1};
-    QTest::newRow("line breaks stay") << "a\n\nb" << QList<int>{4};
-    QTest::newRow("empty text is one empty piece") << "" << QList<int>{0};
+    QTest::newRow("80 bytes whole") << QString(80, u'a') << QList<int>{80} << "";
+    QTest::newRow("81 ASCII: 79 and 2") << QString(81, u'a') << QList<int>{79, 2} << "카운트:79\n";
+    QTest::newRow("158 ASCII: no empty last piece")
+        << QString(158, u'a') << QList<int>{79, 79} << "카운트:79\n카운트:79\n";
+    QTest::newRow("41 syllables: 40 and 1") << QString(41, u'가') << QList<int>{40, 1} << "카운트:80\n";
+    QTest::newRow("line breaks stay") << "a\n\nb" << QList<int>{4} << "";
+    QTest::newRow("empty text is one empty piece") << "" << QList<int>{0} << "";
 }
 
 void TestSendRules::logSplit()
 {
     QFETCH(QString, text);
     QFETCH(QList<int>, pieceLengths);
+    QFETCH(QString, traced);
 
+    CapturedOutput output(STDOUT_FILENO);
     const QStringList pieces = MessageRules::divide_msg(text);
+    // Every cut is traced with its count.
+    QCOMPARE(QString::fromUtf8(output.text()), traced);
     QList<int> lengths;
     for (const QString &piece : pieces) {
         lengths << int(piece.size());

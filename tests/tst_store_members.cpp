@@ -45,7 +45,9 @@ void TestStoreMembers::checkUserCountsOwnRow()
 void TestStoreMembers::checkPhoneNumFindsAnyMember()
 {
     All_DataBase db;
-    QCOMPARE(db.checkPhoneNum(QStringLiteral("016"), QStringLiteral("7654321")), QString());
+    const QString nobody = db.checkPhoneNum(QStringLiteral("016"), QStringLiteral("7654321"));
+    QCOMPARE(nobody, QLatin1String(""));
+    QVERIFY(!nobody.isNull());
     db.setMember_reg(QStringLiteral("016"), QStringLiteral("7654321"), QStringLiteral("lee"), QStringLiteral("이"),
                      QString());
     QCOMPARE(db.checkPhoneNum(QStringLiteral("016"), QStringLiteral("7654321")), QStringLiteral("lee"));
@@ -100,8 +102,11 @@ void TestStoreMembers::missingDataSourceAnswersFallbacks()
     m_env.breakDataSource();
     All_DataBase db;
     QVERIFY(!db.isConnected());
-    QCOMPARE(db.checkUser(QStringLiteral("011"), QStringLiteral("1"), QStringLiteral("kim")), QString());
-    QCOMPARE(db.checkPhoneNum(QStringLiteral("011"), QStringLiteral("1")), QString());
+    // An empty text, not none.
+    const QString count = db.checkUser(QStringLiteral("011"), QStringLiteral("1"), QStringLiteral("kim"));
+    QVERIFY(count.isEmpty() && !count.isNull());
+    const QString owner = db.checkPhoneNum(QStringLiteral("011"), QStringLiteral("1"));
+    QVERIFY(owner.isEmpty() && !owner.isNull());
     db.setMember_reg(QStringLiteral("011"), QStringLiteral("1"), QStringLiteral("kim"), QString(), QString());
     db.setMember_modify(QStringLiteral("011"), QStringLiteral("1"), QStringLiteral("kim"), QString(), QString());
     const std::array<QString, 3> empty{QLatin1String(""), QLatin1String(""), QLatin1String("")};

@@ -12,10 +12,15 @@ const QString kRefused = QStringLiteral("f");
 
 } // namespace
 
-bool ContactWriters::usable(const QString &phone_num)
+bool ContactWriters::begin()
 {
     m_offline = false;
-    return m_db.isConnected() && phone_num.size() >= 3;
+    return m_db.isConnected();
+}
+
+bool ContactWriters::usable(const QString &phone_num)
+{
+    return begin() && phone_num.size() >= 3;
 }
 
 bool ContactWriters::send(const std::function<void(Socket_Client_log &)> &request)
@@ -98,7 +103,8 @@ QString ContactWriters::update_cust_mst(const QString &phone_num, const QString 
 QString ContactWriters::update_cust_grp_lst(const QString &phone_num, const QString &p_name, const QString &,
                                             const QString &grp_name)
 {
-    if (!usable(phone_num) || !writeGroup(grp_name)) {
+    // The group goes out before the number is looked at, so a short number still leaves the group written.
+    if (!begin() || !writeGroup(grp_name) || phone_num.size() < 3) {
         return kRefused;
     }
     const QString tel_grp = phone_num.left(3);

@@ -35,6 +35,9 @@ private:
     // Sends the group with itself as description and inserts it locally, which fails
     // harmlessly when it exists; false when the request failed at the transport.
     bool writeGroup(const QString &grp_name);
+    // Clears offline; false without a connection.
+    bool begin();
+    // begin(), and a number long enough to split into prefix and rest.
     bool usable(const QString &phone_num);
 
     All_DataBase &m_db;

@@ -92,11 +92,12 @@ void AddressBookCard::buildControls()
 
     m_table = listTable(QStringLiteral("grp_JTable1"), m_tableModel, this);
     setTableFont(m_table, 12);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBlackGrid(m_table);
-    m_table->setColumnWidth(0, 20);
-    m_table->setColumnWidth(1, 46);
+    // The tick column is narrower than the style's default minimum.
+    m_table->horizontalHeader()->setMinimumSectionSize(10);
+    m_table->setColumnWidth(0, 10);
+    m_table->setColumnWidth(1, 54);
+    m_table->setColumnWidth(2, 90);
     m_table->setGeometry(170, 26, 163, 148);
 
     m_addToGroup = placedImageButton(this, QStringLiteral("grp_jbtn_add"), QStringLiteral("qv_mess_pop03_but02.gif"),
@@ -329,15 +330,14 @@ void AddressBookCard::grp_jbtnDel_actionPerformed()
     const QModelIndex member = m_tree->currentIndex();
     const QString group = member.parent().data().toString();
     const QString name = member.data().toString();
-    const QString phone = m_tree->selectedPhone();
     Socket_Client_log client;
     client.del_cust_grp_lst(User::userid, group, name);
     if (client.failed()) {
         MessageBoxes::serverUnreachable(this);
         return;
     }
-    // The node's own customer goes, not every member of that name.
-    m_db.del_member_CustGrp_lst(group, prefixOf(phone), numberOf(phone), User::userid);
+    // By group and name, as the server removes it: every member of that name in the group goes.
+    m_db.del_name_CustGrp_lst(group, name, User::userid);
     reloadMembers();
     m_custName->setFocus();
 }

@@ -457,7 +457,10 @@ void MessageCard::clearAfterSend(bool reserved)
     m_pickedGroups.clear();
     m_pickedNames.clear();
     m_message->setFocus();
-    m_progressBar->setValue(0);
+    // A reserved send leaves the hidden bar full; only an immediate one rewinds it.
+    if (!reserved) {
+        m_progressBar->setValue(0);
+    }
 }
 
 void MessageCard::showProgress(bool shown)

@@ -2,6 +2,7 @@
 
 #include "codec.h"
 #include "piecesplit.h"
+#include "trace.h"
 
 #include <QRegularExpression>
 #include <QtNumeric>
@@ -98,7 +99,17 @@ std::optional<QStringList> personaliseAll(const QString &message, const QStringL
 
 QStringList divide_msg(const QString &text)
 {
-    return cutIntoPieces(text);
+    const QStringList pieces = cutIntoPieces(text);
+    if (pieces.size() > 1) {
+        for (const QString &piece : pieces) {
+            // Only a piece closed at a cut holds 79 or 80 bytes; the remainder is shorter.
+            const int bytes = Codec::cp949Length(piece);
+            if (bytes >= 79) {
+                Trace::line(QStringLiteral("카운트:") + QString::number(bytes));
+            }
+        }
+    }
+    return pieces;
 }
 
 std::optional<qint64> balanceAfter(const QString &balance, const QString &price, qint64 recipients, qint64 pieces)

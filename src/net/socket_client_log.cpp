@@ -276,24 +276,21 @@ std::array<QString, 2> Socket_Client_log::getAnswer(const QString &regi_no, cons
     return {reply->left(comma), reply->mid(comma + 1)};
 }
 
-// "n", or exactly four non-empty pieces; anything else is no answer at all, so a
-// malformed reply can never put a stray piece where the number or balance belongs.
+// Too few pieces leave the rest none, as for any array reply. An empty piece or more
+// than four is no answer at all, so a malformed reply can never put a stray piece
+// where the number or balance belongs.
 std::array<QString, 4> Socket_Client_log::getPhoneNum(const QString &id, const QString &name, const QString &jumin)
 {
     const std::optional<QString> reply =
         request("member_phone", {{"id", id}, {"name", name}, {"jumin", jumin}}, SecretReply);
-    if (!reply) {
-        return {};
+    if (reply) {
+        const QStringList pieces = reply->split(QLatin1Char(','));
+        if (pieces.size() > 4 || pieces.contains(QString())) {
+            Trace::error(QStringLiteral("scl member_phone: the reply is not four pieces"));
+            return {};
+        }
     }
-    if (*reply == QLatin1String("n")) {
-        return {*reply, QString(), QString(), QString()};
-    }
-    const QStringList pieces = reply->split(QLatin1Char(','));
-    if (pieces.size() != 4 || pieces.contains(QString())) {
-        Trace::error(QStringLiteral("scl member_phone: the reply is not four pieces"));
-        return {};
-    }
-    return {pieces[0], pieces[1], pieces[2], pieces[3]};
+    return splitReply<4>(reply, "member_phone");
 }
 
 QString Socket_Client_log::getPrice(const QString &user)

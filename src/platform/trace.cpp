@@ -16,8 +16,10 @@ void write(FILE *stream, const QString &text)
 
 bool isSecretKey(QStringView key)
 {
+    // Registration and change carry the hint question under "passwd_hint".
     static const QStringList secretKeys = {QStringLiteral("passwd"), QStringLiteral("resident_num"),
-                                           QStringLiteral("jumin"), QStringLiteral("answer"), QStringLiteral("hint")};
+                                           QStringLiteral("jumin"),  QStringLiteral("answer"),
+                                           QStringLiteral("hint"),   QStringLiteral("passwd_hint")};
     return secretKeys.contains(key);
 }
 

@@ -12,6 +12,12 @@ namespace {
 
 const QString kDataSource = QStringLiteral("corvdb");
 
+// The fallback of the member readers: an empty text, not none.
+QString emptyText()
+{
+    return QStringLiteral("");
+}
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
@@ -103,7 +109,7 @@ QString All_DataBase::checkUser(const QString &tel_grp, const QString &tel_no, c
     if (!run(query, QStringLiteral("SELECT COUNT(*) FROM user_mst WHERE tel_grp = ? AND tel_no = ? AND user_id = ?"),
              {tel_grp, tel_no, user_id}) ||
         !query.next()) {
-        return QString();
+        return emptyText();
     }
     return QString::number(query.value(0).toLongLong());
 }
@@ -113,9 +119,9 @@ QString All_DataBase::checkPhoneNum(const QString &tel_grp, const QString &tel_n
     QSqlQuery query;
     if (!run(query, QStringLiteral("SELECT user_id FROM user_mst WHERE tel_grp = ? AND tel_no = ?"), {tel_grp, tel_no})) {
         Trace::line(QStringLiteral("전화번호 체크 시 에러..."));
-        return QString();
+        return emptyText();
     }
-    QString last;
+    QString last = emptyText();
     while (query.next()) {
         last = query.value(0).toString();
     }

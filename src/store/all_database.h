@@ -93,9 +93,6 @@ public:
                         const QString &grp_name, const QString &user_id, const QString &regi_date);
     int del_grp_CustGrp_lst(const QString &grp_name, const QString &user_id);
     int del_name_CustGrp_lst(const QString &grp_name, const QString &cust_name, const QString &user_id);
-    // One customer's membership in one group, found by number rather than by name.
-    int del_member_CustGrp_lst(const QString &grp_name, const QString &tel_grp, const QString &tel_no,
-                               const QString &user_id);
     int del_tel_CustGrp_lst(const QString &tel_grp, const QString &tel_no, const QString &user_id);
     int setMemo_delete_name(const QString &tel_grp, const QString &tel_no, const QString &user_id);
 

@@ -180,18 +180,6 @@ int All_DataBase::del_name_CustGrp_lst(const QString &grp_name, const QString &c
                : 0;
 }
 
-int All_DataBase::del_member_CustGrp_lst(const QString &grp_name, const QString &tel_grp, const QString &tel_no,
-                                         const QString &user_id)
-{
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("DELETE FROM cust_grp_lst WHERE grp_name = ? AND tel_grp = ? AND tel_no = ? "
-                              "AND user_id = ?"),
-               {grp_name, tel_grp, tel_no, user_id})
-               ? 1
-               : 0;
-}
-
 int All_DataBase::del_tel_CustGrp_lst(const QString &tel_grp, const QString &tel_no, const QString &user_id)
 {
     QSqlQuery query;
