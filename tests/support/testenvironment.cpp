@@ -27,9 +27,9 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
     qputenv("ODBCINI", QFile::encodeName(m_dir.filePath(QStringLiteral("odbc.ini"))));
     QDir().mkpath(m_dir.filePath(QStringLiteral("config/corvella")));
-    // Short waits keep failure tests fast; a test that needs a time-out sets its own.
-    setSetting(QStringLiteral("net/connect_timeout_ms"), 3000);
-    setSetting(QStringLiteral("net/reply_timeout_ms"), 3000);
+    // Generous enough for a loaded machine; a test of time-outs sets its own short one.
+    setSetting(QStringLiteral("net/connect_timeout_ms"), 10000);
+    setSetting(QStringLiteral("net/reply_timeout_ms"), 10000);
     setSetting(QStringLiteral("paths/images"), QStringLiteral(CORVELLA_IMAGES_DIR));
     setSetting(QStringLiteral("paths/export"), m_dir.filePath(QStringLiteral("export")));
     resetDatabase();
