@@ -103,6 +103,12 @@ bool All_DataBase::runOn(const QSqlDatabase &con, QSqlQuery &query, const QStrin
     return true;
 }
 
+int All_DataBase::writeRow(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery query;
+    return run(query, sql, values) ? 1 : 0;
+}
+
 QString All_DataBase::checkUser(const QString &tel_grp, const QString &tel_no, const QString &user_id)
 {
     QSqlQuery query;

@@ -194,6 +194,8 @@ public:
 
 private:
     QSqlDatabase open();
+    // One statement that writes: 1 when it ran, 0 (traced) on an SQL error.
+    int writeRow(const QString &sql, const QVariantList &values) const;
     // Prepares and runs one statement with bound values; false (traced) on any error.
     bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {}) const;
     // The same on a given connection, for the lists that keep a connection of their own.

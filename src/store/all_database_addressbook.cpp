@@ -17,20 +17,13 @@ QString joinPhone(const QVariant &tel_grp, const QVariant &tel_no)
 int All_DataBase::setGrp_mst(const QString &grp_name, const QString &grp_desc, const QString &user_id,
                              const QString &regi_date)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) VALUES (?, ?, ?, ?)"),
-               {grp_name, user_id, grp_desc, regi_date})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) VALUES (?, ?, ?, ?)"),
+                    {grp_name, user_id, grp_desc, regi_date});
 }
 
 int All_DataBase::delGrp_mst(const QString &grp_name, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE FROM grp_mst WHERE grp_name = ? AND user_id = ?"), {grp_name, user_id})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("DELETE FROM grp_mst WHERE grp_name = ? AND user_id = ?"), {grp_name, user_id});
 }
 
 QString All_DataBase::getGrp_count(const QString &grp_name)
@@ -61,37 +54,26 @@ QString All_DataBase::getGrpMst_Desc(const QString &grp_name, const QString &use
 int All_DataBase::setCust(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
                           const QString &user_id, const QString &regi_date)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, regi_date) "
-                              "VALUES (?, ?, ?, ?, ?)"),
-               {user_id, tel_grp, tel_no, cust_name, regi_date})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, regi_date) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {user_id, tel_grp, tel_no, cust_name, regi_date});
 }
 
 int All_DataBase::setCust_mail(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
                                const QString &mail_id, const QString &user_id, const QString &regi_date)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, mail_id, regi_date) "
-                              "VALUES (?, ?, ?, ?, ?, ?)"),
-               {user_id, tel_grp, tel_no, cust_name, mail_id, regi_date})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, mail_id, regi_date) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    {user_id, tel_grp, tel_no, cust_name, mail_id, regi_date});
 }
 
 int All_DataBase::uptCust_mail(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
                                const QString &mail_id, const QString &user_id, const QString &regi_date)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("UPDATE cust_mst SET tel_grp = ?, tel_no = ?, cust_name = ?, mail_id = ?, regi_date = ? "
-                              "WHERE user_id = ? AND tel_grp = ? AND tel_no = ?"),
-               {tel_grp, tel_no, cust_name, mail_id, regi_date, user_id, tel_grp, tel_no})
-               ? 1
-               : 0;
+    return writeRow(
+        QStringLiteral("UPDATE cust_mst SET tel_grp = ?, tel_no = ?, cust_name = ?, mail_id = ?, regi_date = ? "
+                       "WHERE user_id = ? AND tel_grp = ? AND tel_no = ?"),
+        {tel_grp, tel_no, cust_name, mail_id, regi_date, user_id, tel_grp, tel_no});
 }
 
 QList<User> All_DataBase::getCust_mst(const QString &user_id)
@@ -125,11 +107,8 @@ QString All_DataBase::getCust_mst_name(const QString &cust_name, const QString &
 
 int All_DataBase::delCust_mst(const QString &tel_grp, const QString &tel_no, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE FROM cust_mst WHERE tel_grp = ? AND tel_no = ? AND user_id = ?"),
-               {tel_grp, tel_no, user_id})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("DELETE FROM cust_mst WHERE tel_grp = ? AND tel_no = ? AND user_id = ?"),
+                    {tel_grp, tel_no, user_id});
 }
 
 void All_DataBase::setCust_grp_lst(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
@@ -141,61 +120,41 @@ void All_DataBase::setCust_grp_lst(const QString &tel_grp, const QString &tel_no
 int All_DataBase::insCust_grp_lst(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
                                   const QString &grp_name, const QString &user_id, const QString &regi_date)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("INSERT INTO cust_grp_lst (user_id, tel_grp, tel_no, grp_name, cust_name, regi_date) "
-                              "VALUES (?, ?, ?, ?, ?, ?)"),
-               {user_id, tel_grp, tel_no, grp_name, cust_name, regi_date})
-               ? 1
-               : 0;
+    return writeRow(
+        QStringLiteral("INSERT INTO cust_grp_lst (user_id, tel_grp, tel_no, grp_name, cust_name, regi_date) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {user_id, tel_grp, tel_no, grp_name, cust_name, regi_date});
 }
 
 int All_DataBase::uptCust_grp_lst(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
                                   const QString &grp_name, const QString &user_id, const QString &regi_date)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("UPDATE cust_grp_lst SET tel_grp = ?, tel_no = ?, cust_name = ?, grp_name = ?, "
-                              "regi_date = ? WHERE user_id = ? AND tel_grp = ? AND tel_no = ?"),
-               {tel_grp, tel_no, cust_name, grp_name, regi_date, user_id, tel_grp, tel_no})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("UPDATE cust_grp_lst SET tel_grp = ?, tel_no = ?, cust_name = ?, grp_name = ?, "
+                                   "regi_date = ? WHERE user_id = ? AND tel_grp = ? AND tel_no = ?"),
+                    {tel_grp, tel_no, cust_name, grp_name, regi_date, user_id, tel_grp, tel_no});
 }
 
 int All_DataBase::del_grp_CustGrp_lst(const QString &grp_name, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE FROM cust_grp_lst WHERE grp_name = ? AND user_id = ?"),
-               {grp_name, user_id})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("DELETE FROM cust_grp_lst WHERE grp_name = ? AND user_id = ?"), {grp_name, user_id});
 }
 
 int All_DataBase::del_name_CustGrp_lst(const QString &grp_name, const QString &cust_name, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE FROM cust_grp_lst WHERE grp_name = ? AND cust_name = ? AND user_id = ?"),
-               {grp_name, cust_name, user_id})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("DELETE FROM cust_grp_lst WHERE grp_name = ? AND cust_name = ? AND user_id = ?"),
+                    {grp_name, cust_name, user_id});
 }
 
 int All_DataBase::del_tel_CustGrp_lst(const QString &tel_grp, const QString &tel_no, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE FROM cust_grp_lst WHERE tel_grp = ? AND tel_no = ? AND user_id = ?"),
-               {tel_grp, tel_no, user_id})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("DELETE FROM cust_grp_lst WHERE tel_grp = ? AND tel_no = ? AND user_id = ?"),
+                    {tel_grp, tel_no, user_id});
 }
 
 int All_DataBase::setMemo_delete_name(const QString &tel_grp, const QString &tel_no, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE FROM memo_mst WHERE tel_grp = ? AND tel_no = ? AND user_id = ?"),
-               {tel_grp, tel_no, user_id})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("DELETE FROM memo_mst WHERE tel_grp = ? AND tel_no = ? AND user_id = ?"),
+                    {tel_grp, tel_no, user_id});
 }
 
 std::optional<QList<All_DataBase::TreeItem>> All_DataBase::getCust_grp_tree(const QString &user_id)

@@ -64,25 +64,17 @@ int All_DataBase::setMemo_insert(const QString &tel_grp, const QString &tel_no, 
                                  const QString &code_grp, const QString &code_valu, const QString &user_id,
                                  const QString &regi_date)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("INSERT INTO memo_mst (tel_grp, tel_no, memo_date, code_grp, code_valu, user_id, "
-                              "regi_date) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {tel_grp, tel_no, memo_date, code_grp, code_valu, user_id, regi_date})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("INSERT INTO memo_mst (tel_grp, tel_no, memo_date, code_grp, code_valu, user_id, "
+                                   "regi_date) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {tel_grp, tel_no, memo_date, code_grp, code_valu, user_id, regi_date});
 }
 
 int All_DataBase::setMemo_delete(const QString &tel_grp, const QString &tel_no, const QString &code_grp,
                                  const QString &code_valu, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("DELETE FROM memo_mst WHERE tel_grp = ? AND tel_no = ? AND code_grp = ? "
-                              "AND code_valu = ? AND user_id = ?"),
-               {tel_grp, tel_no, code_grp, code_valu, user_id})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("DELETE FROM memo_mst WHERE tel_grp = ? AND tel_no = ? AND code_grp = ? "
+                                   "AND code_valu = ? AND user_id = ?"),
+                    {tel_grp, tel_no, code_grp, code_valu, user_id});
 }
 
 QList<Memorial> All_DataBase::getMemo_mst_name(const QString &tel_grp, const QString &tel_no)
@@ -195,22 +187,15 @@ QString All_DataBase::getMonth()
 int All_DataBase::setCodeMst_Insert(const QString &code_grp, const QString &code_valu, const QString &user_id,
                                     const QString &name, const QString &regi_date)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("INSERT INTO code_mst (code_grp, code_valu, user_id, name, regi_date) "
-                              "VALUES (?, ?, ?, ?, ?)"),
-               {code_grp, code_valu, user_id, name, regi_date})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("INSERT INTO code_mst (code_grp, code_valu, user_id, name, regi_date) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {code_grp, code_valu, user_id, name, regi_date});
 }
 
 int All_DataBase::setCodeMst_del(const QString &name, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE FROM code_mst WHERE code_grp = ? AND name = ? AND user_id = ?"),
-               {kKindGroup, name, user_id})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("DELETE FROM code_mst WHERE code_grp = ? AND name = ? AND user_id = ?"),
+                    {kKindGroup, name, user_id});
 }
 
 QString All_DataBase::getCodeMst_Max(const QString &code_grp)
@@ -319,25 +304,17 @@ QString All_DataBase::get_Code_Count(const QString &code_grp, const QString &use
 int All_DataBase::setCodeMst_upt(const QString &code_grp, const QString &code_valu, const QString &name,
                                  const QString &regi_date, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("UPDATE code_mst SET name = ?, code_valu = ?, regi_date = ? "
-                              "WHERE code_grp = ? AND user_id = ?"),
-               {name, code_valu, regi_date, code_grp, user_id})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("UPDATE code_mst SET name = ?, code_valu = ?, regi_date = ? "
+                                   "WHERE code_grp = ? AND user_id = ?"),
+                    {name, code_valu, regi_date, code_grp, user_id});
 }
 
 int All_DataBase::setCodeMst_upt2(const QString &code_grp, const QString &code_valu, const QString &name,
                                   const QString &regi_date, const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query,
-               QStringLiteral("UPDATE code_mst SET user_id = ?, name = ?, code_valu = ?, regi_date = ? "
-                              "WHERE code_grp = ?"),
-               {user_id, name, code_valu, regi_date, code_grp})
-               ? 1
-               : 0;
+    return writeRow(QStringLiteral("UPDATE code_mst SET user_id = ?, name = ?, code_valu = ?, regi_date = ? "
+                                   "WHERE code_grp = ?"),
+                    {user_id, name, code_valu, regi_date, code_grp});
 }
 
 QString All_DataBase::getReserv_date(const QString &user_id)
