@@ -218,7 +218,7 @@ void Login_Form::handOver(const MemberRecord &member)
     main->msg_jtxt_sender()->setText(member.phone);
     User::user_telphone = member.phone;
     main->setBalance(member.balance);
-    Q_EMIT signedIn(main);
+    emit signedIn(main);
     hide();
     deleteLater();
     // The reminder window comes last; when it cannot be built the road ends without it.

@@ -36,7 +36,7 @@ public:
     };
     static std::optional<MemberRecord> parseMemberRecord(const QString &reply);
 
-Q_SIGNALS:
+signals:
     // The sign-in succeeded and the main window is open; this window goes next.
     void signedIn(Corvella *mainWindow);
 
