@@ -78,32 +78,27 @@ QString All_DataBase::checkRegi_date(const QString &, const QString &, const QSt
 
 bool All_DataBase::del_all_grp_mst(const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE") + whereUser(kGroups), userValues(kGroups, user_id));
+    return writeRow(QStringLiteral("DELETE") + whereUser(kGroups), userValues(kGroups, user_id)) == 1;
 }
 
 bool All_DataBase::del_all_cust_mst(const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE") + whereUser(kCustomers), userValues(kCustomers, user_id));
+    return writeRow(QStringLiteral("DELETE") + whereUser(kCustomers), userValues(kCustomers, user_id)) == 1;
 }
 
 bool All_DataBase::del_all_cust_grp_lst(const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE") + whereUser(kMemberships), userValues(kMemberships, user_id));
+    return writeRow(QStringLiteral("DELETE") + whereUser(kMemberships), userValues(kMemberships, user_id)) == 1;
 }
 
 bool All_DataBase::del_all_memo_mst(const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE") + whereUser(kAnniversaries), userValues(kAnniversaries, user_id));
+    return writeRow(QStringLiteral("DELETE") + whereUser(kAnniversaries), userValues(kAnniversaries, user_id)) == 1;
 }
 
 bool All_DataBase::del_all_code_mst(const QString &user_id)
 {
-    QSqlQuery query;
-    return run(query, QStringLiteral("DELETE") + whereUser(kKinds), userValues(kKinds, user_id));
+    return writeRow(QStringLiteral("DELETE") + whereUser(kKinds), userValues(kKinds, user_id)) == 1;
 }
 
 QString All_DataBase::getMemo_mst_d(const QString &, const QString &, const QString &user_id)

@@ -1,12 +1,11 @@
 #include "fakeaccountserver.h"
 
 #include "codec.h"
+#include "loopbackthread.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
 
@@ -68,36 +67,22 @@ struct FakeAccountServer::State
     }
 };
 
-// The server's own thread: the listening socket and every connection live in run().
-class FakeAccountServer::Thread final : public QThread
+// The server's own thread, answering every request frame from the shared state.
+class FakeAccountServer::Thread final : public LoopbackThread
 {
 public:
-    Thread(std::shared_ptr<State> state, quint16 port) : m_state(std::move(state)), m_requestedPort(port) {}
+    Thread(std::shared_ptr<State> state, quint16 port) : LoopbackThread(port), m_state(std::move(state)) {}
 
 protected:
-    void run() override
+    void listening(quint16 port) override
     {
-        QTcpServer server;
-        const bool listening = server.listen(QHostAddress::LocalHost, m_requestedPort);
-        {
-            QMutexLocker locker(&m_state->mutex);
-            m_state->port = listening ? server.serverPort() : 0;
-            m_state->started = true;
-            m_state->changed.wakeAll();
-        }
-        if (!listening) {
-            return;
-        }
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                serve(socket);
-            }
-        });
-        exec();
+        QMutexLocker locker(&m_state->mutex);
+        m_state->port = port;
+        m_state->started = true;
+        m_state->changed.wakeAll();
     }
 
-private:
-    void serve(QTcpSocket *socket)
+    void serve(QTcpSocket *socket) override
     {
         {
             QMutexLocker locker(&m_state->mutex);
@@ -180,7 +165,6 @@ private:
     }
 
     std::shared_ptr<State> m_state;
-    quint16 m_requestedPort;
 };
 
 FakeAccountServer::FakeAccountServer(quint16 port)

@@ -1,48 +1,34 @@
 #include "fakegateway.h"
 
+#include "loopbackthread.h"
+
 #include <QDeadlineTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 // The listening side lives entirely on this thread; the owner only reads what it recorded.
-class FakeGateway::Server : public QThread
+class FakeGateway::Server : public LoopbackThread
 {
 public:
-    Server(FakeGateway *owner, quint16 port) : m_owner(owner), m_port(port) {}
+    Server(FakeGateway *owner, quint16 port) : LoopbackThread(port), m_owner(owner) {}
 
 protected:
-    void run() override;
+    void listening(quint16 port) override;
+    void serve(QTcpSocket *socket) override;
 
 private:
-    void serve(QTcpSocket *socket);
     void answer(QTcpSocket *socket, QByteArray *buffer, int *lineCount, bool *closing);
 
     FakeGateway *m_owner;
-    quint16 m_port;
 };
 
-void FakeGateway::Server::run()
+void FakeGateway::Server::listening(quint16 port)
 {
-    QTcpServer server;
-    const bool listening = server.listen(QHostAddress::LocalHost, m_port);
-    {
-        QMutexLocker lock(&m_owner->m_mutex);
-        m_owner->m_port = listening ? server.serverPort() : 0;
-        m_owner->m_listening = listening;
-        m_owner->m_changed.wakeAll();
-    }
-    if (!listening) {
-        return;
-    }
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            serve(socket);
-        }
-    });
-    exec();
+    QMutexLocker lock(&m_owner->m_mutex);
+    m_owner->m_port = port;
+    m_owner->m_listening = port != 0;
+    m_owner->m_changed.wakeAll();
 }
 
 void FakeGateway::Server::serve(QTcpSocket *socket)
