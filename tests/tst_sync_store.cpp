@@ -43,6 +43,8 @@ private Q_SLOTS:
     void confirmCoversEveryKindOfTheDay();
     void sendMoment_data();
     void sendMoment();
+    void datesTheYearLacks_data();
+    void datesTheYearLacks();
     void kindValues_data();
     void kindValues();
     void reminderTimingIsOneRow();
@@ -245,7 +247,10 @@ void TestSyncStore::dueAnniversaries_data()
     QTest::newRow("1 Dec: 1 Jan is due") << QDate(2026, 12, 1) << "1980-01-01" << true;
     QTest::newRow("1 Dec: 2 Jan is not") << QDate(2026, 12, 1) << "1980-01-02" << false;
     QTest::newRow("15 Nov: 10 Jan is not") << QDate(2026, 11, 15) << "1980-01-10" << false;
-    QTest::newRow("date that does not exist") << QDate(2026, 3, 20) << "1990-04-31" << false;
+    QTest::newRow("31 Apr falls on 1 May: due from 25 Apr") << QDate(2026, 4, 25) << "1990-04-31" << true;
+    QTest::newRow("31 Apr falls on 1 May: not yet on 20 Mar") << QDate(2026, 3, 20) << "1990-04-31" << false;
+    QTest::newRow("text that is no date") << QDate(2026, 3, 20) << "생일" << false;
+    QTest::newRow("month that does not exist") << QDate(2026, 3, 20) << "1990-13-01" << false;
 }
 
 void TestSyncStore::dueAnniversaries()
@@ -351,6 +356,35 @@ void TestSyncStore::sendMoment()
     }
     All_DataBase db;
     QCOMPARE(db.get_sendDate(memo), expected);
+}
+
+// The register keeps what was typed; only month and day count, and a day past the
+// month's end carries into the next month, for the due list and the send moment alike.
+void TestSyncStore::datesTheYearLacks_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("moment");
+
+    QTest::newRow("31 April is 1 May") << QDate(2026, 4, 25) << "1990-04-31"
+                                       << "2026-04-28-09-30";
+    QTest::newRow("29 February of a common year is 1 March") << QDate(2026, 2, 20) << "1990-02-29"
+                                                             << "2026-02-26-09-30";
+    QTest::newRow("five-digit year") << QDate(2026, 5, 1) << "02000-05-20"
+                                     << "2026-05-17-09-30";
+}
+
+void TestSyncStore::datesTheYearLacks()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, memo);
+    QFETCH(QString, moment);
+    m_clock.moment = QDateTime(today, QTime(12, 0));
+    addAnniversary(kUser, QStringLiteral("1234567"), memo, QStringLiteral("1"), QStringLiteral("생일"));
+    QVERIFY(exec("INSERT INTO code_mst VALUES ('300', '1', 'kim', '30930', '')"));
+    All_DataBase db;
+    QCOMPARE(db.select_MemoResv(), QStringList{memo + QStringLiteral(",생일,고객1234567,0111234567")});
+    QCOMPARE(db.get_sendDate(memo), moment);
 }
 
 void TestSyncStore::kindValues_data()

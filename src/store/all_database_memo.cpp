@@ -13,15 +13,24 @@ namespace {
 const QString kKindGroup = QStringLiteral("100");
 const QString kTimingGroup = QStringLiteral("300");
 
-// An anniversary's date in the given year. A day beyond the month's end carries
-// into the next month, so 29 February falls on 1 March in a common year.
+// An anniversary's date in the given year, from the month and day of the stored text
+// alone: the register keeps what was typed, so the year may have five digits and the
+// day may not exist in the target year. A day beyond the month's end carries into the
+// next month (30 April + 1 is 1 May; 29 February is 1 March in a common year).
 std::optional<QDate> dateInYear(const QString &memo_date, int year)
 {
-    const QDate date = QDate::fromString(memo_date, QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid()) {
+    const QStringList parts = memo_date.split(QLatin1Char('-'));
+    if (parts.size() != 3 || parts.at(0).isEmpty()) {
         return std::nullopt;
     }
-    return QDate(year, date.month(), 1).addDays(date.day() - 1);
+    bool monthOk = false;
+    bool dayOk = false;
+    const int month = parts.at(1).toInt(&monthOk);
+    const int day = parts.at(2).toInt(&dayOk);
+    if (!monthOk || !dayOk || month < 1 || month > 12 || day < 1 || day > 31) {
+        return std::nullopt;
+    }
+    return QDate(year, month, 1).addDays(day - 1);
 }
 
 // Whether the anniversary falls between today and the same day next month, both
