@@ -16,6 +16,8 @@ private Q_SLOTS:
     void memberModifyMayChangeId();
     void phoneNumWithoutRowIsEmpty();
     void versionDateTakesHighestSeqNo();
+    void versionDateForms_data();
+    void versionDateForms();
     void createConnectionSwitchesCurrent();
     void missingDataSourceAnswersFallbacks();
 
@@ -82,6 +84,30 @@ void TestStoreMembers::versionDateTakesHighestSeqNo()
     QVERIFY(m_env.exec(QStringLiteral("INSERT INTO ver_mst VALUES ('2026-11-30 00:00:00', 1)")));
     QVERIFY(m_env.exec(QStringLiteral("INSERT INTO ver_mst VALUES ('2025-03-07 00:00:00', 2)")));
     QCOMPARE(db.getVersion_date(), QStringLiteral("250307"));
+}
+
+void TestStoreMembers::versionDateForms_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+
+    QTest::newRow("date and time") << "2026-12-01 13:45:00"
+                                   << "261201";
+    QTest::newRow("date without time") << "2026-12-01"
+                                       << "261201";
+    QTest::newRow("not a date") << "내일" << QString();
+    QTest::newRow("date that does not exist") << "2026-02-30" << QString();
+    QTest::newRow("date run into other text") << "2026-12-01x" << QString();
+}
+
+void TestStoreMembers::versionDateForms()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    QVERIFY(m_env.exec(QStringLiteral("DELETE FROM ver_mst")));
+    QVERIFY(m_env.exec(QStringLiteral("INSERT INTO ver_mst VALUES (?, 1)"), {stored}));
+    All_DataBase db;
+    QCOMPARE(db.getVersion_date(), read);
 }
 
 void TestStoreMembers::createConnectionSwitchesCurrent()

@@ -174,7 +174,11 @@ QString All_DataBase::getVersion_date()
     if (!run(query, QStringLiteral("SELECT update_date FROM ver_mst ORDER BY seq_no DESC LIMIT 1")) || !query.next()) {
         return QString();
     }
-    const QDateTime moment =
-        QDateTime::fromString(query.value(0).toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return moment.isValid() ? moment.toString(QStringLiteral("yyMMdd")) : QString();
+    // The release date may be stored with or without a time of day; only the date counts.
+    const QString stored = query.value(0).toString();
+    const QDate date = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid() || (stored.size() > 10 && stored.at(10) != QLatin1Char(' '))) {
+        return QString();
+    }
+    return date.toString(QStringLiteral("yyMMdd"));
 }
