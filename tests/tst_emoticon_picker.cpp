@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <QtTest>
 
 // The special-character and emoticon picker on a real main window and a temp database.
@@ -28,10 +29,11 @@ private Q_SLOTS:
     void cellAppends_data();
     void cellAppends();
     void threeHearts();
+    void quickPressesAllCount();
     void treeEmoticonReplaces_data();
     void treeEmoticonReplaces();
-    void otherNodesChangeNothing_data();
-    void otherNodesChangeNothing();
+    void nodesWithoutTextEmptyTheMessage_data();
+    void nodesWithoutTextEmptyTheMessage();
     void emoticonButtonOpensThePicker();
 
 private:
@@ -176,6 +178,21 @@ void TestEmoticonPicker::threeHearts()
     QVERIFY(m_picker->isVisible());
 }
 
+// Three presses in quick succession: the second arrives as the double-click's press.
+void TestEmoticonPicker::quickPressesAllCount()
+{
+    auto *heart = m_picker->findChild<QLineEdit *>(QStringLiteral("jtxt_emo2"));
+    QWindow *window = m_picker->windowHandle();
+    const QPoint centre = window->mapFromGlobal(heart->mapToGlobal(heart->rect().center()));
+    m_window->msg_jtxta_message()->setPlainText(QStringLiteral("hi"));
+
+    QTest::mouseDClick(window, Qt::LeftButton, {}, centre);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+
+    QCOMPARE(message(), QStringLiteral("hi♡♡♡"));
+    QCOMPARE(shownCounters(), QStringLiteral("8/1"));
+}
+
 void TestEmoticonPicker::treeEmoticonReplaces_data()
 {
     QTest::addColumn<QString>("path");
@@ -201,7 +218,7 @@ void TestEmoticonPicker::treeEmoticonReplaces()
     QCOMPARE(shownCounters(), counters);
 }
 
-void TestEmoticonPicker::otherNodesChangeNothing_data()
+void TestEmoticonPicker::nodesWithoutTextEmptyTheMessage_data()
 {
     QTest::addColumn<QString>("path");
 
@@ -211,18 +228,18 @@ void TestEmoticonPicker::otherNodesChangeNothing_data()
     QTest::newRow("emoticon without a stored text") << QStringLiteral("여러줄/빈 글");
 }
 
-void TestEmoticonPicker::otherNodesChangeNothing()
+void TestEmoticonPicker::nodesWithoutTextEmptyTheMessage()
 {
     QFETCH(QString, path);
     const QModelIndex index = node(path);
     QVERIFY(index.isValid());
-    m_window->msg_jtxta_message()->setPlainText(QStringLiteral("keep me"));
+    m_window->msg_jtxta_message()->setPlainText(QStringLiteral("typed before"));
 
     press(index);
 
     QCOMPARE(m_picker->tree()->currentIndex(), index);
-    QCOMPARE(message(), QStringLiteral("keep me"));
-    QCOMPARE(shownCounters(), QStringLiteral("7/1"));
+    QCOMPARE(message(), QString());
+    QCOMPARE(shownCounters(), QStringLiteral("0/0"));
 }
 
 void TestEmoticonPicker::emoticonButtonOpensThePicker()

@@ -142,7 +142,8 @@ void EmoSpec_Form::setVisible(bool visible)
 
 bool EmoSpec_Form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    // The second press of a double-click arrives as a double-click event: it is a press too.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         if (auto *cell = qobject_cast<QLineEdit *>(watched); cell && m_cells.contains(cell)) {
             jtxtEmo_mousePressed(cell);
         }
@@ -166,14 +167,9 @@ void EmoSpec_Form::JTree1_mousePressed(const QModelIndex &index)
     if (!m_window || !index.isValid()) {
         return;
     }
-    // Only an emoticon under a category holds a text; the root, a category, the " 없음"
-    // item or an emoticon without a stored text leave the message as it was.
-    if (index.parent().isValid() && index.parent().parent().isValid()) {
-        const QString text = m_db.getImtc_1st(index.data().toString());
-        if (!text.isEmpty()) {
-            m_window->msg_jtxta_message()->setPlainText(text);
-        }
-    }
+    // Whatever node was pressed, the message becomes the text stored under its title:
+    // the root, a category, the "없음" item or an emoticon without a text empty it.
+    m_window->msg_jtxta_message()->setPlainText(m_db.getImtc_1st(index.data().toString()));
     m_window->msg_jtxta_message()->setFocus();
 }
 

@@ -30,13 +30,13 @@ public:
 public slots:
     // Appends the cell's text to the end of the message.
     void jtxtEmo_mousePressed(QLineEdit *cell);
-    // Replaces the message with the stored text of the emoticon pressed.
+    // Replaces the message with the text stored under the pressed node's title (none empties it).
     void JTree1_mousePressed(const QModelIndex &index);
     void JButton1_actionPerformed();
     void EmoSpecForm_windowClosing();
 
 protected:
-    // The cells are read-only fields; a press on one is the pick.
+    // The cells are read-only fields; every press on one, however quick, is a pick.
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Only the close box closes spontaneously; the close button has its own handler.
     void closeEvent(QCloseEvent *event) override;
