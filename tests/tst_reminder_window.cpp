@@ -301,6 +301,11 @@ void TestReminderWindow::bookingStopsBeforeAnyTraffic_data()
                                                        << "1000" << true << false << QStringList();
     QTest::newRow("unknown sending method") << "3"
                                             << "1000" << true << true << QStringList();
+    QTest::newRow("unknown sending method, nothing ticked")
+        << "3"
+        << "1000" << false << true << QStringList{QStringLiteral("자료가 없거나 선택된 기념일이 없습니다.")};
+    QTest::newRow("no sending-method row") << QString() << "1000" << true << true << QStringList();
+    QTest::newRow("no sending-method row, nothing ticked") << QString() << "1000" << false << true << QStringList();
 }
 
 void TestReminderWindow::bookingStopsBeforeAnyTraffic()
@@ -311,7 +316,11 @@ void TestReminderWindow::bookingStopsBeforeAnyTraffic()
     QFETCH(bool, timing);
     QFETCH(QStringList, boxes);
 
-    QVERIFY(m_env.exec(QStringLiteral("UPDATE code_mst SET code_valu = ? WHERE code_grp = '200'"), {method}));
+    if (method.isNull()) {
+        QVERIFY(m_env.exec(QStringLiteral("DELETE FROM code_mst WHERE code_grp = '200'")));
+    } else {
+        QVERIFY(m_env.exec(QStringLiteral("UPDATE code_mst SET code_valu = ? WHERE code_grp = '200'"), {method}));
+    }
     if (!timing) {
         QVERIFY(m_env.exec(QStringLiteral("DELETE FROM code_mst WHERE code_grp = '300'")));
     }

@@ -74,11 +74,16 @@ NewsModel::Booking NewsModel::confirm_Resv()
         }
     }
     const QString method = m_db.getCodeGrp_etc(QStringLiteral("200"));
+    // Without a sending-method row the booking ends silently, ticked or not.
+    if (method.isNull()) {
+        Trace::line(QStringLiteral("기념일 예약 중단: 전송 방식이 없습니다"));
+        return {};
+    }
     if (ticked.isEmpty()) {
         return {Result::NothingTicked, 0};
     }
     if (method != kGatewayMethod && method != kDeviceMethod) {
-        Trace::line(QStringLiteral("기념일 예약 중단: 전송 방식이 없습니다"));
+        Trace::line(QStringLiteral("기념일 예약 중단: 알 수 없는 전송 방식입니다: ") + method);
         return {};
     }
     const bool throughGateway = method == kGatewayMethod;
