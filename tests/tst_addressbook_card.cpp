@@ -77,6 +77,8 @@ private Q_SLOTS:
     void rendererPicksIconByNodeState();
     void tableModelIsConsistent();
     void customerTableColumnWidths();
+    void mouseTickReachesTheActions_data();
+    void mouseTickReachesTheActions();
 
 private:
     void fill();
@@ -409,6 +411,48 @@ void TestAddressBookCard::customerTableColumnWidths()
     QCOMPARE(table->columnWidth(1), 54);
     QCOMPARE(table->columnWidth(2), 90);
     QVERIFY(!table->horizontalHeader()->stretchLastSection());
+}
+
+void TestAddressBookCard::mouseTickReachesTheActions_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("x"); // where in the tick cell: its left edge, its centre
+
+    const QStringList putIntoB{QStringLiteral("cmd=in_cust_grp_lst&user_id=kim&tel_grp=017&tel_no=3333333&grp_name=B&"
+                                              "cust_name=z&regi_date=") +
+                               kTime};
+    const QStringList deleteZ{QStringLiteral("cmd=del_cust_mst&user_id=kim&tel_grp=017&tel_no=3333333")};
+    QTest::newRow("put into the selected group, centre") << "grp_jbtn_add" << putIntoB << -1;
+    QTest::newRow("put into the selected group, left edge") << "grp_jbtn_add" << putIntoB << 1;
+    QTest::newRow("delete, centre") << "grp_jbtn_pe_del" << deleteZ << -1;
+    QTest::newRow("delete, left edge") << "grp_jbtn_pe_del" << deleteZ << 1;
+}
+
+// The subscriber ticks with the mouse, on the narrow tick column as the card builds it;
+// the actions then see the tick instead of asking for a selection.
+void TestAddressBookCard::mouseTickReachesTheActions()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, requests);
+    QFETCH(int, x);
+    fill();
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    auto *table = find<QTableView>(card, "grp_JTable1");
+    QCOMPARE(table->model()->index(2, 2).data().toString(), QStringLiteral("017-3333333"));
+    const QRect tickCell = table->visualRect(table->model()->index(2, 0));
+    const QPoint spot = x < 0 ? tickCell.center() : QPoint(tickCell.left() + x, tickCell.center().y());
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, spot);
+
+    QVERIFY(card.tableModel()->rows().at(2).ticked);
+    select(card, QStringLiteral("B"));
+    find<QPushButton>(card, qPrintable(button))->click();
+    QCOMPARE(m_boxes.texts(), QStringList{});
+    QCOMPARE(m_server.requestTexts(), requests);
 }
 
 QTEST_MAIN(TestAddressBookCard)

@@ -151,11 +151,15 @@ void TestReminderWindow::openWindow()
     m_window->setVisible(true);
 }
 
+// Ticks as the subscriber does: a click on each row's narrow tick cell.
 void TestReminderWindow::tickAll()
 {
+    auto *table = m_window->findChild<QTableView *>(QStringLiteral("JTable1"));
+    QCOMPARE(table->columnWidth(0), 10);
     NewsModel &model = m_window->newsModel();
     for (int row = 0; row < model.rowCount(); ++row) {
-        QVERIFY(model.setData(model.index(row, 0), Qt::Checked, Qt::CheckStateRole));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model.index(row, 0)).center());
+        QCOMPARE(model.index(row, 0).data(Qt::CheckStateRole), QVariant(Qt::Checked));
     }
 }
 

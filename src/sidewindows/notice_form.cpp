@@ -34,7 +34,6 @@ Notice_Form::Notice_Form()
 
     m_stringListModel1 = new QStringListModel(getList(), this);
     m_list->setModel(m_stringListModel1);
-    m_table->setModel(m_nm);
     connect(m_confirm, &QPushButton::clicked, this, &Notice_Form::JButton2_actionPerformed);
     connect(m_close, &QPushButton::clicked, this, &Notice_Form::JButton1_actionPerformed);
     const int widths[] = {10, 70, 68, 50};
@@ -58,10 +57,8 @@ void Notice_Form::buildControls()
     tableTitle->setObjectName(QStringLiteral("JLabel1"));
     tableTitle->setGeometry(6, 44, 120, 18);
 
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("JTable1"));
+    m_table = listTable(QStringLiteral("JTable1"), m_nm, this);
     m_table->setGeometry(6, 64, 240, 96);
-    setPlainRows(m_table);
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -12,6 +12,8 @@ class QWidget;
 void setPlainRows(QTableView *table);
 
 // A named table of the model with plain rows, read-only, one row picked at a time.
+// A checkable cell (the tick column) ticks and unticks on a mouse click anywhere in it,
+// however narrow the column, and columns may be set as narrow as 10 pixels.
 QTableView *listTable(const QString &name, QAbstractItemModel *model, QWidget *parent);
 
 // The cells and the column titles at the given pixel size.
