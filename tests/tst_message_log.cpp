@@ -22,6 +22,8 @@ private Q_SLOTS:
     void emoticonText_data();
     void emoticonText();
     void queueLinesCarryNoQuoteOrBreak();
+    void queueLineCharacters_data();
+    void queueLineCharacters();
     void gatewayDigits_data();
     void gatewayDigits();
 
@@ -252,6 +254,54 @@ void TestMessageLog::queueLinesCarryNoQuoteOrBreak()
     db.setMesg(QStringLiteral("2"));
     QCOMPARE(m_env.rows(QStringLiteral("SELECT stat, send_time FROM msg_mst ORDER BY send_no")),
              (QStringList{QStringLiteral("2|2026-12-16 09:31:05"), QStringLiteral("0|2026-12-17 09:00:00")}));
+}
+
+// What a queued row's number, sender number and text keep in the modem's two command
+// lines: a double quote would end the quoted text early, a control character the line.
+void TestMessageLog::queueLineCharacters_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QString>("fresh");  // getSendData
+    QTest::addColumn<QString>("resend"); // getResend
+
+    QTest::newRow("quote and line break in the text")
+        << "0111234567"
+        << "0212345678" << QStringLiteral("He said \"hi\"\r\nAT+CFUN=0")
+        << QStringLiteral("AT$SMSMO150=0111234567,0212345678,4098,\"He said hiAT+CFUN=0\"")
+        << QStringLiteral("AT$SMSMO=150,0111234567,0212345678,4098He said hiAT+CFUN=0");
+    QTest::newRow("tab, escape and delete in the text")
+        << "0111234567"
+        << "0212345678" << QStringLiteral("a\tb\x1b[0m\x7f c")
+        << QStringLiteral("AT$SMSMO150=0111234567,0212345678,4098,\"ab[0m c\"")
+        << QStringLiteral("AT$SMSMO=150,0111234567,0212345678,4098ab[0m c");
+    QTest::newRow("quote and line break in the numbers")
+        << QStringLiteral("011\"1234\n567") << QStringLiteral("02\"12345678\r") << QStringLiteral("안녕")
+        << QStringLiteral("AT$SMSMO150=0111234567,0212345678,4098,\"안녕\"")
+        << QStringLiteral("AT$SMSMO=150,0111234567,0212345678,4098안녕");
+    QTest::newRow("Hangul and full-width quotes are kept")
+        << "0111234567"
+        << "0212345678" << QStringLiteral("“안녕” ＂")
+        << QStringLiteral("AT$SMSMO150=0111234567,0212345678,4098,\"“안녕” ＂\"")
+        << QStringLiteral("AT$SMSMO=150,0111234567,0212345678,4098“안녕” ＂");
+}
+
+void TestMessageLog::queueLineCharacters()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, sender);
+    QFETCH(QString, msg);
+    QFETCH(QString, fresh);
+    QFETCH(QString, resend);
+    All_DataBase db;
+    db.setMsg_mst(QStringLiteral("없음"), number, sender, QStringLiteral("없음"), msg, QStringLiteral("2"),
+                  QStringLiteral("0"), QStringLiteral("26/12/16 09:00"), QStringLiteral("2"), 7);
+    db.setReserv();
+
+    QCOMPARE(db.getSendData(), fresh);
+    QVERIFY(m_env.exec(QStringLiteral("UPDATE msg_mst SET stat = '2', TRANS_NUM = 2 WHERE send_no = 7")));
+    QCOMPARE(db.getResend(), resend);
 }
 
 void TestMessageLog::gatewayDigits_data()
