@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 
 #include <unistd.h>
+#include <utility>
 
 // Qt's own setter of the context that every OpenGL context shares with; exported
 // by Qt GUI but declared only in its private headers.
@@ -29,6 +30,40 @@ void shareOpenGLContexts()
     qt_gl_set_global_share_context(context);
 }
 
+// While the engine starts it reports on Qt's log (sandbox, OpenGL set-up, its
+// whole configuration); unless its log is asked for, only failures go through.
+class QuietEngine
+{
+public:
+    explicit QuietEngine(bool quiet)
+    {
+        if (quiet) {
+            previous() = qInstallMessageHandler(&QuietEngine::filter);
+        }
+    }
+    ~QuietEngine()
+    {
+        if (previous()) {
+            qInstallMessageHandler(std::exchange(previous(), nullptr));
+        }
+    }
+    QuietEngine(const QuietEngine &) = delete;
+    QuietEngine &operator=(const QuietEngine &) = delete;
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void filter(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            previous()(type, context, text);
+        }
+    }
+};
+
 } // namespace
 
 EngineStart engineStart(bool root, bool log, const QByteArray &userFlags)
@@ -42,8 +77,9 @@ EngineStart engineStart(bool root, bool log, const QByteArray &userFlags)
     return start;
 }
 
+// The loader is given the file only when it is needed: even naming it reads the file.
 BrowserPlugin::BrowserPlugin(const QString &fileName)
-    : m_loader(fileName)
+    : m_fileName(fileName)
 {
 }
 
@@ -59,13 +95,14 @@ BrowserHost *BrowserPlugin::load()
     if (m_host || !m_failure.isEmpty()) {
         return m_host;
     }
-    const EngineStart start =
-        engineStart(::geteuid() == 0, Settings::webEngineLog(), qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    m_log = Settings::webEngineLog();
+    const EngineStart start = engineStart(::geteuid() == 0, m_log, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
     if (start.disableSandbox) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", start.chromiumFlags);
     shareOpenGLContexts();
+    m_loader.setFileName(m_fileName);
     m_host = qobject_cast<BrowserHost *>(m_loader.instance());
     if (!m_host) {
         m_failure = m_loader.errorString();
@@ -76,6 +113,7 @@ BrowserHost *BrowserPlugin::load()
 BrowserHost::Created BrowserPlugin::create(QWidget *parent)
 {
     if (BrowserHost *host = load()) {
+        const QuietEngine quiet(!m_log);
         return host->create(parent);
     }
     return {nullptr, m_failure};
@@ -84,6 +122,8 @@ BrowserHost::Created BrowserPlugin::create(QWidget *parent)
 void BrowserPlugin::navigate(QWidget *view, const QUrl &url)
 {
     if (m_host) {
+        // The engine itself starts with the first page.
+        const QuietEngine quiet(!m_log);
         m_host->navigate(view, url);
     }
 }

@@ -32,7 +32,9 @@ public:
 private:
     BrowserHost *load();
 
+    QString m_fileName;
     QPluginLoader m_loader;
     BrowserHost *m_host = nullptr;
     QString m_failure;
+    bool m_log = false;
 };
