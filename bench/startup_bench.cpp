@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 constexpr double kTimeGoal = 1.5;
 constexpr double kMemoryGoal = 2.0;
 
@@ -87,9 +87,9 @@ QString startXvfb(QProcess &xvfb)
     if (program.isEmpty()) {
         return QString();
     }
-    xvfb.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
+    xvfb.start(program,
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10000)) {
         return QString();
     }

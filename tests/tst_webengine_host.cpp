@@ -52,8 +52,9 @@ public:
                     requests << QString::fromLatin1(m_pending.left(m_pending.indexOf("\r\n")));
                     m_pending.clear();
                     const QByteArray body = "<html><head><title>top-up</title></head><body>ok</body></html>";
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
             }
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void engineStart_data();
     void engineStart();
     void missingPluginIsRefused();
+    void missingPluginOffersUpdate();
     void missingHelperIsRefused();
     void loadsALocalPage();
     void topUpDialogOpens();
@@ -106,8 +108,8 @@ void TestWebEngineHost::engineStart_data()
     QTest::newRow("user, quiet") << false << false << QByteArray() << false << QByteArray("--log-level=3");
     QTest::newRow("root, quiet") << true << false << QByteArray() << true << QByteArray("--log-level=3");
     QTest::newRow("root, log asked for") << true << true << QByteArray() << true << QByteArray();
-    QTest::newRow("user's own flags kept") << false << false << QByteArray(" --disable-gpu ") << false
-                                           << QByteArray("--disable-gpu --log-level=3");
+    QTest::newRow("user's own flags kept")
+        << false << false << QByteArray(" --disable-gpu ") << false << QByteArray("--disable-gpu --log-level=3");
     QTest::newRow("user's own flags, log asked for")
         << false << true << QByteArray("--disable-gpu") << false << QByteArray("--disable-gpu");
 }
@@ -136,6 +138,24 @@ void TestWebEngineHost::missingPluginIsRefused()
     QVERIFY(created.view == nullptr);
     QVERIFY(!created.reason.isEmpty());
     QVERIFY(parent.children().isEmpty());
+}
+
+// Only an engine that really cannot be made brings the browser question.
+void TestWebEngineHost::missingPluginOffersUpdate()
+{
+    RecordingBoxes boxes;
+    RecordingLauncher launcher;
+    boxes.answers = {false};
+    BrowserPlugin missing(QStringLiteral("/nonexistent/corvella_browser.so"));
+    BrowserHost::setInstance(&missing);
+
+    QuickIE_s dialog;
+    BrowserHost::setInstance(nullptr);
+
+    QVERIFY(!dialog.hasBrowser());
+    QCOMPARE(boxes.questions,
+             QStringList{QStringLiteral("알림|충전서비스를 위해 웹 브라우저를 업데이트 하시겠습니까?")});
+    QVERIFY(launcher.urls.isEmpty());
 }
 
 void TestWebEngineHost::missingHelperIsRefused()

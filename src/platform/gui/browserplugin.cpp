@@ -28,6 +28,7 @@ void shareOpenGLContexts()
     context->setFormat(QSurfaceFormat::defaultFormat());
     context->create();
     qt_gl_set_global_share_context(context);
+    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
 }
 
 // While the engine starts it reports on Qt's log (sandbox, OpenGL set-up, its
@@ -78,8 +79,7 @@ EngineStart engineStart(bool root, bool log, const QByteArray &userFlags)
 }
 
 // The loader is given the file only when it is needed: even naming it reads the file.
-BrowserPlugin::BrowserPlugin(const QString &fileName)
-    : m_fileName(fileName)
+BrowserPlugin::BrowserPlugin(const QString &fileName) : m_fileName(fileName)
 {
 }
 
