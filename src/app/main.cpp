@@ -1,6 +1,6 @@
+#include "browserplugin.h"
 #include "login_form.h"
 #include "sidewindows.h"
-#include "webenginehost.h"
 #include "widgetboxes.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     MessageBoxes::setInstance(&boxes);
     SideWindows sideWindows;
     SideWindowOpener::setInstance(&sideWindows);
-    WebEngineHost browserHost;
+    BrowserPlugin browserHost;
     BrowserHost::setInstance(&browserHost);
 
     auto *login = new Login_Form;

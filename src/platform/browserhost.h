@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class QUrl;
 class QWidget;
 
-// The web browser that a window hosts (the top-up page). The real one lives in a
-// library of its own so that only the program links the browser engine; until it
-// is installed, no browser can be created.
+// The web browser that a window hosts (the top-up page). The real one is a plugin
+// loaded when the first browser is asked for, so the program starts without the
+// browser engine; until a host is installed, no browser can be created.
 class BrowserHost
 {
 public:
@@ -26,3 +27,6 @@ public:
     static BrowserHost &instance();
     static void setInstance(BrowserHost *host);
 };
+
+#define BrowserHost_iid "org.corvella.BrowserHost/1"
+Q_DECLARE_INTERFACE(BrowserHost, BrowserHost_iid)

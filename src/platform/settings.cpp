@@ -91,3 +91,8 @@ QString Settings::updaterPath()
     return value(QStringLiteral("paths/updater"), QDir(applicationDir()).absoluteFilePath(QStringLiteral("corvella-update")))
         .toString();
 }
+
+bool Settings::webEngineLog()
+{
+    return value(QStringLiteral("debug/web_engine_log"), false).toBool();
+}

@@ -20,4 +20,6 @@ public:
     static QString imagesPath();
     static QString exportPath();
     static QString updaterPath();
+    // The web engine's own log on the terminal (off: it stays quiet).
+    static bool webEngineLog();
 };

@@ -5,8 +5,6 @@
 #include <QUrl>
 #include <QWebEngineView>
 
-#include <unistd.h>
-
 namespace {
 
 QString helperProgram()
@@ -20,16 +18,12 @@ QString helperProgram()
 
 } // namespace
 
-// The engine fails only later and without a word (a blank page) when its helper
-// program is missing or when it would have to run as root inside its sandbox, so
-// both are refused here, where the caller can still offer a way out.
+// Without its helper program the engine fails only later and without a word (a
+// blank page), so that is refused here, where the caller can still offer a way out.
 BrowserHost::Created WebEngineHost::create(QWidget *parent)
 {
     if (!QFileInfo(helperProgram()).isExecutable()) {
         return {nullptr, QStringLiteral("QtWebEngineProcess를 찾을 수 없습니다: ") + helperProgram()};
-    }
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
-        return {nullptr, QStringLiteral("root로는 QTWEBENGINE_DISABLE_SANDBOX=1 없이 브라우저를 실행할 수 없습니다")};
     }
     return {new QWebEngineView(parent), QString()};
 }

@@ -1,0 +1,129 @@
+#include "browserplugin.h"
+
+#include "settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QOpenGLContext>
+
+#include <unistd.h>
+#include <utility>
+
+// Qt's own setter of the context that every OpenGL context shares with; exported
+// by Qt GUI but declared only in its private headers.
+void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+namespace {
+
+// The engine expects the shared OpenGL context that Qt makes at start-up only
+// when asked before the application object exists. Made here instead, the way
+// Qt makes it, the cost (a software renderer on most machines) is paid only by
+// the first browser.
+void shareOpenGLContexts()
+{
+    if (QOpenGLContext::globalShareContext()) {
+        return;
+    }
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+}
+
+// While the engine starts it reports on Qt's log (sandbox, OpenGL set-up, its
+// whole configuration); unless its log is asked for, only failures go through.
+class QuietEngine
+{
+public:
+    explicit QuietEngine(bool quiet)
+    {
+        if (quiet) {
+            previous() = qInstallMessageHandler(&QuietEngine::filter);
+        }
+    }
+    ~QuietEngine()
+    {
+        if (previous()) {
+            qInstallMessageHandler(std::exchange(previous(), nullptr));
+        }
+    }
+    QuietEngine(const QuietEngine &) = delete;
+    QuietEngine &operator=(const QuietEngine &) = delete;
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void filter(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            previous()(type, context, text);
+        }
+    }
+};
+
+} // namespace
+
+EngineStart engineStart(bool root, bool log, const QByteArray &userFlags)
+{
+    EngineStart start;
+    start.disableSandbox = root;
+    start.chromiumFlags = userFlags.trimmed();
+    if (!log) {
+        start.chromiumFlags += (start.chromiumFlags.isEmpty() ? "" : " ") + QByteArray("--log-level=3");
+    }
+    return start;
+}
+
+// The loader is given the file only when it is needed: even naming it reads the file.
+BrowserPlugin::BrowserPlugin(const QString &fileName) : m_fileName(fileName)
+{
+}
+
+QString BrowserPlugin::defaultFileName()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/") +
+                           QFileInfo(QStringLiteral(CORVELLA_BROWSER_PLUGIN)).fileName();
+    return QFileInfo::exists(beside) ? beside : QStringLiteral(CORVELLA_BROWSER_PLUGIN);
+}
+
+BrowserHost *BrowserPlugin::load()
+{
+    if (m_host || !m_failure.isEmpty()) {
+        return m_host;
+    }
+    m_log = Settings::webEngineLog();
+    const EngineStart start = engineStart(::geteuid() == 0, m_log, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    if (start.disableSandbox) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", start.chromiumFlags);
+    shareOpenGLContexts();
+    m_loader.setFileName(m_fileName);
+    m_host = qobject_cast<BrowserHost *>(m_loader.instance());
+    if (!m_host) {
+        m_failure = m_loader.errorString();
+    }
+    return m_host;
+}
+
+BrowserHost::Created BrowserPlugin::create(QWidget *parent)
+{
+    if (BrowserHost *host = load()) {
+        const QuietEngine quiet(!m_log);
+        return host->create(parent);
+    }
+    return {nullptr, m_failure};
+}
+
+void BrowserPlugin::navigate(QWidget *view, const QUrl &url)
+{
+    if (m_host) {
+        // The engine itself starts with the first page.
+        const QuietEngine quiet(!m_log);
+        m_host->navigate(view, url);
+    }
+}
