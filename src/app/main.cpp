@@ -1,5 +1,6 @@
 #include "login_form.h"
 #include "sidewindows.h"
+#include "trace.h"
 #include "webenginehost.h"
 #include "widgetboxes.h"
 
@@ -11,6 +12,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    Trace::installFaultFlush();
     QApplication::setApplicationName(QStringLiteral("corvella"));
     // The whole interface is Korean, so Qt's own buttons ("예", "아니요") are too.
     QTranslator qtTranslator;
