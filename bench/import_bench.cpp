@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kLines = 500;
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 const QString kUser = QStringLiteral("bench");
 const QString kLoginTime = QStringLiteral("2026-12-16 09:00:00");
 
@@ -55,7 +55,8 @@ QString writeContacts(const TestEnvironment &env, const QList<Contact> &rows)
         qFatal("cannot write %s", qPrintable(path));
     }
     for (const Contact &c : rows) {
-        file.write((QStringList{c.phone, c.name, c.group, c.email}.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+        file.write(
+            (QStringList{c.phone, c.name, c.group, c.email}.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
     }
     return path;
 }
@@ -115,7 +116,8 @@ double bareMsPerLine(quint16 port, const QList<Contact> &rows)
         customer.prepare(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, mail_id, "
                                         "regi_date) VALUES (?, ?, ?, ?, ?, ?)"));
         QSqlQuery group(db);
-        group.prepare(QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) VALUES (?, ?, ?, ?)"));
+        group.prepare(
+            QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) VALUES (?, ?, ?, ?)"));
         QSqlQuery membership(db);
         membership.prepare(QStringLiteral("INSERT INTO cust_grp_lst (user_id, tel_grp, tel_no, grp_name, cust_name, "
                                           "regi_date) VALUES (?, ?, ?, ?, ?, ?)"));

@@ -38,7 +38,9 @@ QList<Customer> customers(int run)
     rows.reserve(kRows);
     for (int i = 0; i < kRows; ++i) {
         rows.append({QStringLiteral("011"), QString::number(1000000 + i), QStringLiteral("고객%1-%2").arg(i).arg(run),
-                     QStringLiteral("2026-12-16 09:%1:%2").arg(i / 600 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'))});
+                     QStringLiteral("2026-12-16 09:%1:%2")
+                         .arg(i / 600 % 60, 2, 10, QLatin1Char('0'))
+                         .arg(i % 60, 2, 10, QLatin1Char('0'))});
     }
     return rows;
 }

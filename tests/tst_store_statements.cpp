@@ -50,8 +50,9 @@ void TestStoreStatements::newValuesReplaceOld()
     QCOMPARE(count(db, QStringLiteral("kim")), QStringLiteral("1"));
     QCOMPARE(db.setGrp_mst(QStringLiteral("가족"), QStringLiteral("가족"), QStringLiteral("kim"), QStringLiteral("t1")),
              1);
-    QCOMPARE(db.setGrp_mst(QStringLiteral("친구"), QStringLiteral("친구들"), QStringLiteral("kim"), QStringLiteral("t2")),
-             1);
+    QCOMPARE(
+        db.setGrp_mst(QStringLiteral("친구"), QStringLiteral("친구들"), QStringLiteral("kim"), QStringLiteral("t2")),
+        1);
     QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name, grp_desc, regi_date FROM grp_mst ORDER BY regi_date")),
              (QStringList{QStringLiteral("가족|가족|t1"), QStringLiteral("친구|친구들|t2")}));
 }
