@@ -1,48 +1,164 @@
-// Contact-file import against the fake account server: time per imported line
-// beside the time of one bare request round trip, measured in the same run.
-// A line costs three requests and three or four statements, so a ratio near a
-// small constant at both file sizes shows the import stays linear.
+// Contact import, per line: the address-book card imports a contact file against
+// the fake account server; beside it, in the same run, a bare loop does the same
+// work for every line: the three requests a line needs (customer, group,
+// membership), each on its own raw QTcpSocket connection with the same framing
+// (two length bytes, the text) and the whole reply frame read, and the same three
+// inserts with prepared QSqlQuery on the same ODBC data source (the group insert
+// fails, as in the import, for a group that exists already). Medians of several
+// runs, taken in turn, each on a fresh database.
 
 #include "addressbookcard.h"
 #include "all_database.h"
+#include "benchrow.h"
 #include "fakeaccountserver.h"
 #include "recorders.h"
-#include "socket_client_log.h"
 #include "testenvironment.h"
+#include "trace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTextStream>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpSocket>
 
 namespace {
 
-QString writeContacts(const TestEnvironment &env, int lines)
+constexpr int kLines = 500;
+constexpr int kRuns = 9;
+const QString kUser = QStringLiteral("bench");
+const QString kLoginTime = QStringLiteral("2026-12-16 09:00:00");
+
+struct Contact
 {
-    const QString path = env.path() + QStringLiteral("/bench%1.csv").arg(lines);
+    QString phone;
+    QString name;
+    QString group;
+    QString email;
+};
+
+QList<Contact> contacts()
+{
+    QList<Contact> rows;
+    for (int i = 0; i < kLines; ++i) {
+        rows.append({QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("고객%1").arg(i),
+                     QStringLiteral("그룹%1").arg(i % 20), QStringLiteral("c%1@example.com").arg(i)});
+    }
+    return rows;
+}
+
+QString writeContacts(const TestEnvironment &env, const QList<Contact> &rows)
+{
+    const QString path = env.path() + QStringLiteral("/bench.csv");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qFatal("cannot write %s", qPrintable(path));
     }
-    QTextStream out(&file);
-    for (int i = 0; i < lines; ++i) {
-        out << QStringLiteral("010%1,고객%2,그룹%3,c%2@example.com\n")
-                   .arg(i, 8, 10, QLatin1Char('0'))
-                   .arg(i)
-                   .arg(i % 20);
+    for (const Contact &c : rows) {
+        file.write(
+            (QStringList{c.phone, c.name, c.group, c.email}.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
     }
     return path;
 }
 
-double roundTripMs(int requests)
+double projectMsPerLine(const QString &path)
 {
+    All_DataBase db;
+    AddressBookCard card(db);
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < requests; ++i) {
-        Socket_Client_log client;
-        client.getId(QStringLiteral("bench"));
+    card.getContents(path);
+    return double(timer.nsecsElapsed()) / 1e6 / kLines;
+}
+
+// One request on its own connection, as the account server's protocol has it:
+// the text behind its length in two bytes, then the whole reply frame.
+bool bareRequest(quint16 port, const QString &text)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(10000)) {
+        return false;
     }
-    return double(timer.nsecsElapsed()) / 1e6 / requests;
+    const QByteArray payload = text.toUtf8();
+    socket.write(QByteArray(1, char(payload.size() >> 8)) + char(payload.size() & 0xFF) + payload);
+    if (!socket.waitForBytesWritten(10000)) {
+        return false;
+    }
+    while (socket.bytesAvailable() < 2) {
+        if (!socket.waitForReadyRead(10000)) {
+            return false;
+        }
+    }
+    const QByteArray header = socket.read(2);
+    const qint64 size = (quint8(header.at(0)) << 8) | quint8(header.at(1));
+    while (socket.bytesAvailable() < size) {
+        if (!socket.waitForReadyRead(10000)) {
+            return false;
+        }
+    }
+    socket.read(size);
+    return true;
+}
+
+double bareMsPerLine(quint16 port, const QList<Contact> &rows)
+{
+    double ms = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench-bare"));
+        db.setDatabaseName(QStringLiteral("corvdb"));
+        if (!db.open()) {
+            qFatal("cannot open the bare connection");
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery customer(db);
+        customer.prepare(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, mail_id, "
+                                        "regi_date) VALUES (?, ?, ?, ?, ?, ?)"));
+        QSqlQuery group(db);
+        group.prepare(
+            QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) VALUES (?, ?, ?, ?)"));
+        QSqlQuery membership(db);
+        membership.prepare(QStringLiteral("INSERT INTO cust_grp_lst (user_id, tel_grp, tel_no, grp_name, cust_name, "
+                                          "regi_date) VALUES (?, ?, ?, ?, ?, ?)"));
+        bool ok = true;
+        for (const Contact &c : rows) {
+            const QString tel_grp = c.phone.left(3);
+            const QString tel_no = c.phone.mid(3);
+            ok = bareRequest(port, QStringLiteral("cmd=in_cust_mst2&user_id=%1&tel_grp=%2&tel_no=%3&cust_name=%4"
+                                                  "&mail_id=%5&regi_date=%6")
+                                       .arg(kUser, tel_grp, tel_no, c.name, c.email, kLoginTime)) &&
+                 ok;
+            const QVariantList customerValues{kUser, tel_grp, tel_no, c.name, c.email, kLoginTime};
+            for (int i = 0; i < customerValues.size(); ++i) {
+                customer.bindValue(i, customerValues[i]);
+            }
+            ok = customer.exec() && ok;
+            ok = bareRequest(port, QStringLiteral("cmd=in_grp_mst&grp_name=%1&user_id=%2&grp_desc=%1&regi_date=%3")
+                                       .arg(c.group, kUser, kLoginTime)) &&
+                 ok;
+            const QVariantList groupValues{c.group, kUser, c.group, kLoginTime};
+            for (int i = 0; i < groupValues.size(); ++i) {
+                group.bindValue(i, groupValues[i]);
+            }
+            group.exec();
+            ok = bareRequest(port, QStringLiteral("cmd=in_cust_grp_lst&user_id=%1&tel_grp=%2&tel_no=%3&grp_name=%4"
+                                                  "&cust_name=%5&regi_date=%6")
+                                       .arg(kUser, tel_grp, tel_no, c.group, c.name, kLoginTime)) &&
+                 ok;
+            const QVariantList membershipValues{kUser, tel_grp, tel_no, c.group, c.name, kLoginTime};
+            for (int i = 0; i < membershipValues.size(); ++i) {
+                membership.bindValue(i, membershipValues[i]);
+            }
+            ok = membership.exec() && ok;
+        }
+        ms = double(timer.nsecsElapsed()) / 1e6 / kLines;
+        if (!ok) {
+            qFatal("the bare import failed");
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-bare"));
+    return ms;
 }
 
 } // namespace
@@ -56,29 +172,43 @@ int main(int argc, char **argv)
     RecordingBoxes boxes;
     env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
     env.setSetting(QStringLiteral("account/port"), server.port());
-    User::userid = QStringLiteral("bench");
-    User::login_time = QStringLiteral("2026-12-16 09:00:00");
+    User::userid = kUser;
+    User::login_time = kLoginTime;
 
-    QTextStream out(stdout);
-    for (const int lines : {500, 2000}) {
-        env.resetDatabase();
-        server.reset();
-        const QString path = writeContacts(env, lines);
-        All_DataBase db;
-        AddressBookCard card(db);
-        const double roundTrip = roundTripMs(100);
-        QElapsedTimer timer;
-        timer.start();
-        card.getContents(path);
-        const double perLine = double(timer.nsecsElapsed()) / 1e6 / lines;
-        out << QStringLiteral("%1 lines: %2 ms per line, %3 ms per bare request, ratio %4 (%5)\n")
-                   .arg(lines)
-                   .arg(perLine, 0, 'f', 3)
-                   .arg(roundTrip, 0, 'f', 3)
-                   .arg(perLine / roundTrip, 0, 'f', 2)
-                   .arg(boxes.texts().value(boxes.texts().size() - 1));
-        out.flush();
-        boxes.clear();
+    const QList<Contact> rows = contacts();
+    const QString path = writeContacts(env, rows);
+    QList<double> project;
+    QList<double> bare;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto measureProject = [&] {
+            env.resetDatabase();
+            server.reset();
+            boxes.clear();
+            project << projectMsPerLine(path);
+            const QString summary = boxes.texts().value(boxes.texts().size() - 1);
+            if (!summary.contains(QStringLiteral("[%1]").arg(kLines)) || server.requests().size() != 3 * kLines) {
+                qFatal("the import did not take every line: %s", qPrintable(summary));
+            }
+        };
+        const auto measureBare = [&] {
+            env.resetDatabase();
+            server.reset();
+            bare << bareMsPerLine(server.port(), rows);
+            if (server.requests().size() != 3 * kLines) {
+                qFatal("the bare loop did not make every request");
+            }
+        };
+        // Taken in turn, so that neither side always meets a warmer cache.
+        if (run % 2) {
+            measureBare();
+            measureProject();
+        } else {
+            measureProject();
+            measureBare();
+        }
+        Trace::flush();
     }
+    BenchRow::print(QStringLiteral("contact import, per line"), BenchRow::median(project), BenchRow::median(bare),
+                    QStringLiteral("ms"), 1.3);
     return 0;
 }

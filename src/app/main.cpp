@@ -1,6 +1,7 @@
 #include "browserplugin.h"
 #include "login_form.h"
 #include "sidewindows.h"
+#include "trace.h"
 #include "widgetboxes.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    Trace::installFaultFlush();
     QApplication::setApplicationName(QStringLiteral("corvella"));
     // The whole interface is Korean, so Qt's own buttons ("예", "아니요") are too.
     QTranslator qtTranslator;

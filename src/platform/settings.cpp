@@ -1,16 +1,132 @@
 #include "settings.h"
 
+#include "trace.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace {
+
+constexpr int kMinTimeoutMs = 100;
+constexpr int kMaxTimeoutMs = 600000;
+
+// What tells a changed file: QSettings replaces the file when it writes, which
+// changes its identity even where size and time stay the same.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+    timespec changed = {};
+
+    static FileStamp of(const QString &path)
+    {
+        FileStamp stamp;
+        struct stat info = {};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+            stamp = {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+        }
+        return stamp;
+    }
+
+    bool operator==(const FileStamp &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+// The file's values, read again only when the file has changed.
+class Cache
+{
+public:
+    QVariant value(const QString &key, const QVariant &fallback)
+    {
+        const QMutexLocker lock(&m_mutex);
+        refresh();
+        return m_values.value(key, fallback);
+    }
+
+    // A time-out in whole milliseconds within the allowed range, else the default.
+    int timeout(const QString &key, int fallback)
+    {
+        const QMutexLocker lock(&m_mutex);
+        refresh();
+        const auto found = m_values.constFind(key);
+        if (found == m_values.cend()) {
+            return fallback;
+        }
+        const QString text = found->toString();
+        bool digitsOnly = !text.isEmpty() && text.size() <= 7;
+        for (const QChar c : text) {
+            digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        }
+        const int ms = digitsOnly ? text.toInt() : 0;
+        if (ms >= kMinTimeoutMs && ms <= kMaxTimeoutMs) {
+            return ms;
+        }
+        if (!m_refused.contains(key)) {
+            m_refused.insert(key);
+            Trace::line(QStringLiteral("설정 %1의 값 \"%2\"은(는) %3~%4 밀리초가 아니므로 기본값 %5을(를) 씁니다")
+                            .arg(key, text)
+                            .arg(kMinTimeoutMs)
+                            .arg(kMaxTimeoutMs)
+                            .arg(fallback));
+        }
+        return fallback;
+    }
+
+private:
+    void refresh()
+    {
+        const QString path = Settings::filePath();
+        const FileStamp stamp = FileStamp::of(path);
+        if (m_loaded && path == m_path && stamp == m_stamp) {
+            return;
+        }
+        m_loaded = true;
+        m_path = path;
+        m_stamp = stamp;
+        m_values.clear();
+        m_refused.clear();
+        if (!stamp.exists) {
+            return;
+        }
+        const QSettings settings(path, QSettings::IniFormat);
+        for (const QString &key : settings.allKeys()) {
+            m_values.insert(key, settings.value(key));
+        }
+    }
+
+    QMutex m_mutex;
+    bool m_loaded = false;
+    QString m_path;
+    FileStamp m_stamp;
+    QHash<QString, QVariant> m_values;
+    // Keys whose refused value has been traced since the file was last read.
+    QSet<QString> m_refused;
+};
+
+Cache &cache()
+{
+    static Cache instance;
+    return instance;
+}
 
 QVariant value(const QString &key, const QVariant &fallback)
 {
-    QSettings settings(Settings::filePath(), QSettings::IniFormat);
-    return settings.value(key, fallback);
+    return cache().value(key, fallback);
 }
 
 QString applicationDir()
@@ -47,12 +163,12 @@ quint16 Settings::gatewayPort()
 
 int Settings::connectTimeoutMs()
 {
-    return value(QStringLiteral("net/connect_timeout_ms"), 10000).toInt();
+    return cache().timeout(QStringLiteral("net/connect_timeout_ms"), 10000);
 }
 
 int Settings::replyTimeoutMs()
 {
-    return value(QStringLiteral("net/reply_timeout_ms"), 30000).toInt();
+    return cache().timeout(QStringLiteral("net/reply_timeout_ms"), 30000);
 }
 
 QString Settings::webBaseUrl()

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The installation's settings, read from $XDG_CONFIG_HOME/corvella/corvella.ini.
-// Every read goes to the file, so a test that writes its own file sees it at once.
+// The file is read once and again only when it has changed (its size, time or
+// identity differ), so a test that writes its own file sees it at the next read.
 class Settings
 {
 public:
@@ -13,6 +14,8 @@ public:
     static quint16 accountPort();
     static QString gatewayHost();
     static quint16 gatewayPort();
+    // Whole milliseconds from 100 to 600,000; any other value is replaced by the
+    // default, and the trace says so once for each value read from the file.
     static int connectTimeoutMs();
     static int replyTimeoutMs();
     static QString webBaseUrl();

@@ -1,17 +1,109 @@
 #include "trace.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
 
-void write(FILE *stream, const QString &text)
+constexpr qint64 kFlushIntervalMs = 1000;
+
+// Flushing each line cost a system call per statement; the trace is written
+// through one buffer instead, flushed at least once a second.
+class Buffer
 {
+public:
+    Buffer()
+    {
+        std::fflush(stdout);
+        std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+    }
+
+    void write(const QString &text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        const QMutexLocker lock(&m_mutex);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fputc('\n', stdout);
+        if (!m_sinceFlush.isValid() || m_sinceFlush.elapsed() >= kFlushIntervalMs) {
+            flushLocked();
+        } else {
+            queueFlush();
+        }
+    }
+
+    void flush()
+    {
+        const QMutexLocker lock(&m_mutex);
+        flushLocked();
+    }
+
+private:
+    void flushLocked()
+    {
+        std::fflush(stdout);
+        m_sinceFlush.start();
+    }
+
+    // An idle program writes no further line that would flush the last ones, so the
+    // event loop flushes them within a second.
+    void queueFlush()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (m_flushQueued || !app || QThread::currentThread() != app->thread()) {
+            return;
+        }
+        m_flushQueued = true;
+        QTimer::singleShot(kFlushIntervalMs, app, [this] {
+            const QMutexLocker lock(&m_mutex);
+            m_flushQueued = false;
+            flushLocked();
+        });
+    }
+
+    QMutex m_mutex;
+    QElapsedTimer m_sinceFlush;
+    bool m_flushQueued = false;
+};
+
+Buffer &buffer()
+{
+    // Never destroyed, so that lines written by other static destructors still go
+    // out; the C library flushes standard output at exit.
+    static Buffer *instance = new Buffer;
+    return *instance;
+}
+
+void writeError(const QString &text)
+{
+    // What the trace said before the error belongs before it on a shared terminal.
+    buffer().flush();
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previous[std::size(kFatalSignals)];
+
+extern "C" void flushOnFault(int signal)
+{
+    // Without the stream's lock: the fault may have struck while it was held.
+    fflush_unlocked(stdout);
+    fflush_unlocked(stderr);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        if (kFatalSignals[i] == signal) {
+            sigaction(signal, &g_previous[i], nullptr);
+        }
+    }
+    std::raise(signal);
 }
 
 bool isSecretKey(QStringView key)
@@ -29,12 +121,28 @@ namespace Trace {
 
 void line(const QString &text)
 {
-    write(stdout, text);
+    buffer().write(text);
 }
 
 void error(const QString &text)
 {
-    write(stderr, text);
+    writeError(text);
+}
+
+void flush()
+{
+    buffer().flush();
+}
+
+void installFaultFlush()
+{
+    buffer();
+    struct sigaction action = {};
+    action.sa_handler = flushOnFault;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        sigaction(kFatalSignals[i], &action, &g_previous[i]);
+    }
 }
 
 QString maskRequest(const QString &request)

@@ -139,29 +139,39 @@ bool LoginDownload::run(const QString &tel_grp, const QString &tel_no, const QSt
             Trace::line(table.traceLabel + QStringLiteral("내려받지 못해 그대로 둡니다"));
             continue;
         }
-        const Parsed parsed = parse(table, reply, user_id);
-        if (parsed.status == Parsed::Status::EndsSignIn) {
-            Trace::line(table.traceLabel + parsed.error);
+        if (replace(position, reply, user_id) == Replacement::EndsSignIn) {
             return false;
-        }
-        if (parsed.status == Parsed::Status::Malformed) {
-            Trace::line(table.traceLabel + parsed.error);
-            continue;
-        }
-        const bool replaced = m_db.inTransaction([&] {
-            if (!(m_db.*table.wipe)(user_id)) {
-                return false;
-            }
-            for (const QStringList &fields : parsed.records) {
-                if (table.insert(m_db, fields) != 1) {
-                    return false;
-                }
-            }
-            return true;
-        });
-        if (!replaced) {
-            Trace::line(table.traceLabel + QStringLiteral("저장하지 못해 그대로 둡니다"));
         }
     }
     return true;
+}
+
+LoginDownload::Replacement LoginDownload::replace(qsizetype position, const QString &reply, const QString &user_id)
+{
+    const Table &table = kTables[position];
+    const Parsed parsed = parse(table, reply, user_id);
+    if (parsed.status == Parsed::Status::EndsSignIn) {
+        Trace::line(table.traceLabel + parsed.error);
+        return Replacement::EndsSignIn;
+    }
+    if (parsed.status == Parsed::Status::Malformed) {
+        Trace::line(table.traceLabel + parsed.error);
+        return Replacement::Kept;
+    }
+    const bool replaced = m_db.inTransaction([&] {
+        if (!(m_db.*table.wipe)(user_id)) {
+            return false;
+        }
+        for (const QStringList &fields : parsed.records) {
+            if (table.insert(m_db, fields) != 1) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!replaced) {
+        Trace::line(table.traceLabel + QStringLiteral("저장하지 못해 그대로 둡니다"));
+        return Replacement::Kept;
+    }
+    return Replacement::Replaced;
 }

@@ -18,6 +18,13 @@ public:
     // characters, or a record holds more fields than its table has.
     bool run(const QString &tel_grp, const QString &tel_no, const QString &user_id);
 
+    // What became of one table's download reply.
+    enum class Replacement { Replaced, Kept, EndsSignIn };
+    // Replaces the user's rows of the table at flag position with the records of
+    // its download reply, in one transaction; the table is kept as it was when the
+    // reply is malformed or cannot be stored.
+    Replacement replace(qsizetype position, const QString &reply, const QString &user_id);
+
 private:
     All_DataBase &m_db;
 };

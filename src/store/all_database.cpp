@@ -1,6 +1,7 @@
 #include "all_database.h"
 
 #include "seams.h"
+#include "statementcache.h"
 #include "trace.h"
 
 #include <QAtomicInt>
@@ -29,6 +30,7 @@ QString nextConnectionName()
 All_DataBase::All_DataBase()
 {
     m_db = open();
+    m_statements = std::make_unique<StatementCache>(m_db);
     if (m_db.isOpen()) {
         Trace::line(QStringLiteral("DB 연결 성공: ") + m_db.connectionName());
     } else {
@@ -38,6 +40,8 @@ All_DataBase::All_DataBase()
 
 All_DataBase::~All_DataBase()
 {
+    // A connection cannot be closed while a statement that ran a SELECT is alive.
+    m_statements.reset();
     m_db = QSqlDatabase();
     for (const QString &name : std::as_const(m_connectionNames)) {
         QSqlDatabase::database(name, false).close();
@@ -62,6 +66,7 @@ QSqlDatabase All_DataBase::CreateConnection()
     QSqlDatabase db = open();
     if (db.isOpen()) {
         m_db = db;
+        m_statements = std::make_unique<StatementCache>(m_db);
     }
     return m_db;
 }
@@ -78,7 +83,33 @@ QString All_DataBase::now()
 
 bool All_DataBase::run(QSqlQuery &query, const QString &sql, const QVariantList &values) const
 {
-    return runOn(m_db, query, sql, values);
+    if (!m_db.isOpen()) {
+        Trace::error(QStringLiteral("SQL 에러: 연결 없음: ") + sql);
+        return false;
+    }
+    QString error;
+    QSqlQuery *statement = m_statements->prepared(sql, error);
+    if (!statement) {
+        Trace::error(QStringLiteral("SQL 에러: ") + error);
+        return false;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        statement->bindValue(int(i), values.at(i));
+    }
+    Trace::line(sql);
+    const bool ran = statement->exec();
+    // The caller reads the result through a second handle on it, while the
+    // prepared statement stays in the cache for the next run.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    query = *statement;
+    QT_WARNING_POP
+    if (!ran) {
+        Trace::error(QStringLiteral("SQL 에러: ") + statement->lastError().text());
+        return false;
+    }
+    m_statements->ran(statement);
+    return true;
 }
 
 bool All_DataBase::runOn(const QSqlDatabase &con, QSqlQuery &query, const QString &sql, const QVariantList &values)

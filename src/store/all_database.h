@@ -9,9 +9,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlQuery;
+class StatementCache;
 
 // The local database reached by the data-source name "corvdb". Every window keeps
 // its own store; every operation runs on the current connection, binds every value,
@@ -196,13 +198,18 @@ private:
     QSqlDatabase open();
     // One statement that writes: 1 when it ran, 0 (traced) on an SQL error.
     int writeRow(const QString &sql, const QVariantList &values) const;
-    // Prepares and runs one statement with bound values; false (traced) on any error.
+    // Runs one statement with bound values on the current connection; false (traced)
+    // on any error. The statement is prepared once per connection and reused, so
+    // query is only good until the store runs its next statement.
     bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {}) const;
-    // The same on a given connection, for the lists that keep a connection of their own.
+    // Prepares and runs one statement on a given connection, for the lists that keep
+    // a connection of their own; query is the caller's alone and may be kept open.
     static bool runOn(const QSqlDatabase &con, QSqlQuery &query, const QString &sql, const QVariantList &values = {});
     // Marks the rows of one send taken by the external sender.
     void markTaken(const QString &user_id, const QString &send_no, int transNum);
 
     QSqlDatabase m_db;
+    // The prepared statements of the current connection.
+    std::unique_ptr<StatementCache> m_statements;
     QStringList m_connectionNames;
 };

@@ -1,4 +1,5 @@
 #include "all_database.h"
+#include "statementcache.h"
 #include "trace.h"
 
 #include <QSqlError>
@@ -119,11 +120,15 @@ QString All_DataBase::getCode_mst_d(const QString &, const QString &, const QStr
 
 bool All_DataBase::inTransaction(const std::function<bool()> &work)
 {
+    // No cursor of an earlier read may hold the connection's snapshot into the transaction.
+    m_statements->release();
     if (!m_db.isOpen() || !m_db.transaction()) {
         Trace::error(QStringLiteral("트랜잭션을 시작할 수 없습니다: ") + m_db.lastError().text());
         return false;
     }
-    if (work() && m_db.commit()) {
+    const bool done = work();
+    m_statements->release();
+    if (done && m_db.commit()) {
         return true;
     }
     if (!m_db.rollback()) {
