@@ -141,11 +141,12 @@ void TestStandin::registeredMemberSignsIn()
     QCOMPARE(registerMember(m), QStringLiteral("y"));
     QCOMPARE(Socket_Client_log().getId(m.id), QStringLiteral("y"));
 
-    const QStringList reply = Socket_Client_log().setReceiver_Data(QLatin1Char(' ') + m.id, m.passwd).split(
-        QLatin1Char('&'), Qt::SkipEmptyParts);
+    const QStringList reply = Socket_Client_log()
+                                  .setReceiver_Data(QLatin1Char(' ') + m.id, m.passwd)
+                                  .split(QLatin1Char('&'), Qt::SkipEmptyParts);
     QCOMPARE(reply.size(), 9);
-    QCOMPARE(reply.mid(0, 6), (QStringList{QStringLiteral("yes"), m.phone, QStringLiteral("-"), m.name, m.email,
-                                           QStringLiteral("0")}));
+    QCOMPARE(reply.mid(0, 6),
+             (QStringList{QStringLiteral("yes"), m.phone, QStringLiteral("-"), m.name, m.email, QStringLiteral("0")}));
     QVERIFY(QDateTime::fromString(reply[7], QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
     QCOMPARE(reply[8], QStringLiteral("20"));
     QCOMPARE(Socket_Client_log().setReceiver_Data(m.id, QStringLiteral("wrong1")), QStringLiteral("no"));
@@ -209,7 +210,8 @@ void TestStandin::balanceChargeAndNotices()
     QCOMPARE(Socket_Client_log().getCharge(QStringLiteral("011"), QStringLiteral("1234567")), QStringLiteral("9960"));
     Socket_Client_log().setUpdateCharge(QStringLiteral("-5"), QStringLiteral("011"), QStringLiteral("1234567"));
     QCOMPARE(Socket_Client_log().getCharge(QStringLiteral("011"), QStringLiteral("1234567")), QStringLiteral("9960"));
-    QVERIFY(Socket_Client_log().setReceiver_Data(QStringLiteral("demo"), QStringLiteral("demo1234"))
+    QVERIFY(Socket_Client_log()
+                .setReceiver_Data(QStringLiteral("demo"), QStringLiteral("demo1234"))
                 .startsWith(QStringLiteral("yes&0111234567&-&홍길동&demo@example.com&9960&")));
     QCOMPARE(Socket_Client_log().getNotice().split(QLatin1Char('&')).size(), 2);
     Socket_Client_log exit;
@@ -352,9 +354,9 @@ void TestStandin::tooLongReplyIsRefused()
     {
         AccountBook book(dataFile());
         for (int i = 0; i < 1500; ++i) {
-            book.addRow(AccountBook::Customers, {QStringLiteral("demo"), QStringLiteral("011"),
-                                                 QString::number(2000000 + i), QStringLiteral("김영희"),
-                                                 QStringLiteral("2026-12-16 10:00:00")});
+            book.addRow(AccountBook::Customers,
+                        {QStringLiteral("demo"), QStringLiteral("011"), QString::number(2000000 + i),
+                         QStringLiteral("김영희"), QStringLiteral("2026-12-16 10:00:00")});
         }
         QVERIFY(book.save());
     }

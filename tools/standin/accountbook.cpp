@@ -16,11 +16,16 @@ const char *const kTableNames[AccountBook::TableCount] = {"grp_mst", "cust_mst",
 
 QJsonObject toJson(const Account &a)
 {
-    return {{QStringLiteral("id"), a.id},         {QStringLiteral("passwd"), a.passwd},
-            {QStringLiteral("name"), a.name},     {QStringLiteral("email"), a.email},
-            {QStringLiteral("resident"), a.resident}, {QStringLiteral("phone"), a.phone},
-            {QStringLiteral("sex"), a.sex},       {QStringLiteral("hint"), a.hint},
-            {QStringLiteral("answer"), a.answer}, {QStringLiteral("balance"), QString::number(a.balance)}};
+    return {{QStringLiteral("id"), a.id},
+            {QStringLiteral("passwd"), a.passwd},
+            {QStringLiteral("name"), a.name},
+            {QStringLiteral("email"), a.email},
+            {QStringLiteral("resident"), a.resident},
+            {QStringLiteral("phone"), a.phone},
+            {QStringLiteral("sex"), a.sex},
+            {QStringLiteral("hint"), a.hint},
+            {QStringLiteral("answer"), a.answer},
+            {QStringLiteral("balance"), QString::number(a.balance)}};
 }
 
 Account fromJson(const QJsonObject &o)

@@ -43,7 +43,9 @@ std::pair<QString, QString> summaryOf(const QList<QStringList> &rows, int dateFi
 
 } // namespace
 
-AccountProtocol::AccountProtocol(AccountBook &book, Log log) : m_book(book), m_log(std::move(log)) {}
+AccountProtocol::AccountProtocol(AccountBook &book, Log log) : m_book(book), m_log(std::move(log))
+{
+}
 
 std::optional<QString> AccountProtocol::answer(const QString &request)
 {
@@ -126,8 +128,15 @@ QString AccountProtocol::login(const Fields &q) const
         return QStringLiteral("no");
     }
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return QStringList{QStringLiteral("yes"), a->phone, QStringLiteral("-"), a->name, a->email,
-                       QString::number(a->balance), QStringLiteral("-"), now, price()}
+    return QStringList{QStringLiteral("yes"),
+                       a->phone,
+                       QStringLiteral("-"),
+                       a->name,
+                       a->email,
+                       QString::number(a->balance),
+                       QStringLiteral("-"),
+                       now,
+                       price()}
         .join(QLatin1Char('&'));
 }
 
@@ -154,8 +163,7 @@ QString AccountProtocol::registerMember(const Fields &q)
 QString AccountProtocol::modifyMember(const Fields &q)
 {
     std::optional<Account> a = m_book.account(q.value(QStringLiteral("id")));
-    if (!a || a->name != q.value(QStringLiteral("name")) ||
-        a->resident != q.value(QStringLiteral("resident_num"))) {
+    if (!a || a->name != q.value(QStringLiteral("name")) || a->resident != q.value(QStringLiteral("resident_num"))) {
         return QStringLiteral("n");
     }
     a->passwd = q.value(QStringLiteral("passwd"));
@@ -207,8 +215,8 @@ QString AccountProtocol::flags(const Fields &q) const
     for (int t = 0; t < AccountBook::TableCount; ++t) {
         const auto table = Table(t);
         const auto [latest, count] = summaryOf(m_book.rows(table, user), AccountBook::dateField(table));
-        const bool same = q.value(QLatin1String(kSummaryKeys[t][0])) == latest &&
-                          q.value(QLatin1String(kSummaryKeys[t][1])) == count;
+        const bool same =
+            q.value(QLatin1String(kSummaryKeys[t][0])) == latest && q.value(QLatin1String(kSummaryKeys[t][1])) == count;
         flags += same ? QLatin1Char('n') : QLatin1Char('d');
     }
     return flags;
@@ -264,9 +272,9 @@ QString AccountProtocol::writeThrough(const QString &cmd, const Fields &q)
             return row[3] == v("grp_name") && row[4] == v("cust_name");
         }) > 0;
     } else if (cmd == QLatin1String("in_memo_mst")) {
-        done = m_book.addRow(AccountBook::Anniversaries, {user, v("tel_grp"), v("tel_no"), v("memo_date"),
-                                                          v("code_grp"), v("code_valu"), v("regi_date"),
-                                                          QStringLiteral("f")});
+        done =
+            m_book.addRow(AccountBook::Anniversaries, {user, v("tel_grp"), v("tel_no"), v("memo_date"), v("code_grp"),
+                                                       v("code_valu"), v("regi_date"), QStringLiteral("f")});
     } else if (cmd == QLatin1String("upt_memo_mst")) {
         // The reminder is booked; the row's registration time stays, so the next
         // sign-in does not download the anniversaries again for it.

@@ -16,9 +16,5 @@ qint32 GatewayDesk::accept(const QByteArray &line)
     const bool secret = text.contains(QStringLiteral("비밀번호는 ["));
     m_log(QStringLiteral("gateway: ") + (secret ? QStringLiteral("(a password message, not shown)") : text) +
           (known ? QString() : QStringLiteral("  -> refused")));
-    if (!known) {
-        return -1;
-    }
-    ++m_accepted;
-    return 0;
+    return known ? 0 : -1;
 }

@@ -16,9 +16,7 @@ public:
     explicit GatewayDesk(Log log) : m_log(std::move(log)) {}
 
     qint32 accept(const QByteArray &line);
-    int accepted() const { return m_accepted; }
 
 private:
     Log m_log;
-    int m_accepted = 0;
 };

@@ -7,6 +7,7 @@
 #include "accountbook.h"
 #include "settings.h"
 #include "standinservice.h"
+#include "topuppage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,8 +40,7 @@ bool somethingListens(quint16 port)
     return probe.waitForConnected(1000);
 }
 
-std::optional<quint16> portOption(const QCommandLineParser &parser, const QCommandLineOption &option,
-                                  quint16 fallback)
+std::optional<quint16> portOption(const QCommandLineParser &parser, const QCommandLineOption &option, quint16 fallback)
 {
     if (!parser.isSet(option)) {
         return fallback;
@@ -80,12 +80,13 @@ int main(int argc, char **argv)
         return isLoopback(Settings::accountHost()) && !somethingListens(Settings::accountPort()) ? 0 : 1;
     }
 
-    const quint16 basePort = parser.isSet(port) ? quint16(parser.value(port).toUInt()) : Settings::accountPort();
+    const std::optional<quint16> shared = portOption(parser, port, Settings::accountPort());
+    const quint16 basePort = shared.value_or(0);
     const std::optional<quint16> account = portOption(parser, accountPort, basePort);
     const std::optional<quint16> gateway =
         portOption(parser, gatewayPort, parser.isSet(port) ? basePort : Settings::gatewayPort());
     const std::optional<quint16> web = portOption(parser, webPort, quint16(QUrl(Settings::webBaseUrl()).port(80)));
-    if (!account || !gateway || !web) {
+    if (!shared || !account || !gateway || !web) {
         print(QStringLiteral("a port must be a number from 0 to 65535"));
         return 2;
     }
@@ -105,15 +106,21 @@ int main(int argc, char **argv)
     options.log = print;
     StandinService service(options);
     if (!service.startListening()) {
-        print(QStringLiteral("cannot listen on 127.0.0.1 port %1").arg(*account));
+        QStringList asked;
+        for (quint16 p : options.servicePorts) {
+            asked << QString::number(p);
+        }
+        print(QStringLiteral("cannot listen on 127.0.0.1 port %1").arg(asked.join(QStringLiteral(", "))));
         return 1;
     }
     const QList<quint16> ports = service.servicePorts();
-    print(QStringLiteral("account server 127.0.0.1:%1, gateway 127.0.0.1:%2").arg(ports[0]).arg(ports.value(1, ports[0])));
+    print(QStringLiteral("account server 127.0.0.1:%1, gateway 127.0.0.1:%2")
+              .arg(ports[0])
+              .arg(ports.value(1, ports[0])));
     if (service.webPort() != 0) {
         print(QStringLiteral("top-up page http://127.0.0.1:%1%2?userid=demo")
                   .arg(service.webPort())
-                  .arg(QStringLiteral("/corvella_teledit/cashframe.asp")));
+                  .arg(TopUpPage::pagePath()));
     }
     const Account demo = AccountBook::demoAccount();
     print(QStringLiteral("demo subscriber: ID %1, password %2; accounts kept in %3")

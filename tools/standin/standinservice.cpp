@@ -154,16 +154,15 @@ void StandinService::serveService(QTcpSocket *socket, AccountProtocol *account, 
         }
         *answered = true;
         const std::optional<QString> request = Codec::fromModifiedUtf8(buffer->mid(2, size));
-        const std::optional<QString> reply =
-            request ? account->answer(*request) : std::optional<QString>();
+        const std::optional<QString> reply = request ? account->answer(*request) : std::optional<QString>();
         if (!request) {
             m_options.log(QStringLiteral("account: a request that is not modified UTF-8"));
         }
         const QByteArray text = reply ? Codec::toModifiedUtf8(*reply) : QByteArray();
         if (text.size() > kMaxFrameText) {
             // One frame cannot carry it; cutting it would send a wrong answer.
-            m_options.log(QStringLiteral("account: the reply of %1 bytes does not fit in one frame; no reply")
-                              .arg(text.size()));
+            m_options.log(
+                QStringLiteral("account: the reply of %1 bytes does not fit in one frame; no reply").arg(text.size()));
         } else if (reply) {
             socket->write(QByteArray(1, char(text.size() >> 8)) + char(text.size() & 0xFF) + text);
         }

@@ -9,7 +9,10 @@
 #include <functional>
 #include <optional>
 
+class AccountProtocol;
+class GatewayDesk;
 class QTcpSocket;
+class TopUpPage;
 
 // The stand-in service on its own thread: the account server and the SMS gateway
 // on the same listening ports (a connection whose first bytes are "cmd=" is a
@@ -21,7 +24,7 @@ class StandinService : public QThread
 public:
     struct Options
     {
-        QList<quint16> servicePorts{4000}; // each serves both servers; 0 = any free port
+        QList<quint16> servicePorts{4000};     // each serves both servers; 0 = any free port
         std::optional<quint16> webPort = 8080; // nullopt: no web page
         QString dataFile;                      // empty: keep the book in memory only
         std::function<void(const QString &)> log;
@@ -42,8 +45,8 @@ protected:
     void run() override;
 
 private:
-    void serveService(QTcpSocket *socket, class AccountProtocol *account, class GatewayDesk *gateway);
-    void serveWeb(QTcpSocket *socket, class TopUpPage *page);
+    void serveService(QTcpSocket *socket, AccountProtocol *account, GatewayDesk *gateway);
+    void serveWeb(QTcpSocket *socket, TopUpPage *page);
 
     Options m_options;
     mutable QMutex m_mutex;

@@ -71,12 +71,16 @@ TopUpPage::Response TopUpPage::handle(const QByteArray &method, const QByteArray
         return {405, "text/plain; charset=utf-8", {}, "method not allowed\n"};
     }
     if (path == QLatin1String("/main.asp") || path == QLatin1String("/")) {
-        return {200, "text/html; charset=utf-8", {},
+        return {200,
+                "text/html; charset=utf-8",
+                {},
                 html(QStringLiteral("Corvella"), QStringLiteral("<h1>Corvella 스탠드인 서비스</h1>"
                                                                 "<p>실제 문자는 발송되지 않습니다.</p>"))};
     }
     if (path == QLatin1String("/update")) {
-        return {200, "text/html; charset=utf-8", {},
+        return {200,
+                "text/html; charset=utf-8",
+                {},
                 html(QStringLiteral("Corvella"), QStringLiteral("<h1>브라우저 업데이트</h1>"
                                                                 "<p>스탠드인 서비스에는 업데이트가 없습니다.</p>"))};
     }
@@ -87,9 +91,11 @@ TopUpPage::Response TopUpPage::page(const QString &userid, const QString &note) 
 {
     const std::optional<Account> a = m_book.account(userid);
     if (!a) {
-        return {404, "text/html; charset=utf-8", {},
+        return {404,
+                "text/html; charset=utf-8",
+                {},
                 html(QStringLiteral("Corvella 충전서비스"), QStringLiteral("<h1>Corvella 충전서비스</h1>"
-                                                                          "<p>등록되지 않은 ID입니다.</p>"))};
+                                                                           "<p>등록되지 않은 ID입니다.</p>"))};
     }
     const QString id = userid.toHtmlEscaped();
     QString content = QStringLiteral("<h1>Corvella 충전서비스</h1><p>아이디: <b>%1</b></p>"
@@ -114,9 +120,11 @@ TopUpPage::Response TopUpPage::topUp(const QString &userid, const QString &amoun
     bool ok = false;
     const qint64 amount = amountText.toLongLong(&ok);
     if (!a || !ok || amount <= 0 || amount > kMaxAmount) {
-        return {400, "text/html; charset=utf-8", {},
+        return {400,
+                "text/html; charset=utf-8",
+                {},
                 html(QStringLiteral("Corvella 충전서비스"), QStringLiteral("<h1>Corvella 충전서비스</h1>"
-                                                                          "<p>충전할 수 없습니다.</p>"))};
+                                                                           "<p>충전할 수 없습니다.</p>"))};
     }
     a->balance += amount;
     m_book.updateAccount(*a);
