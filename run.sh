@@ -10,7 +10,7 @@ if [[ ! -f build/CMakeCache.txt ]]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 # Only what running needs; ./test.sh builds the rest. Steps with nothing to do say nothing.
-cmake --build build -j"$(nproc)" --target corvella corvella-standin | { grep -vE '^\[ *[0-9]+%\] (Built target|Automatic (MOC|RCC) for target)' || true; }
+cmake --build build -j"$(nproc)" --target corvella corvella-standin | { grep --line-buffered -vE '^\[ *[0-9]+%\] (Built target|Automatic (MOC|RCC) for target)' || true; }
 
 standin=build/tools/corvella-standin
 if "$standin" --needed; then
