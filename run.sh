@@ -1,8 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Corvella and starts it.
+# Installs what is missing, builds the client and the local stand-in service, and
+# starts the client. When the client's account server is this machine (the
+# default) and nothing answers on its port, the stand-in runs in the background
+# until the client exits.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
-exec build/src/app/corvella "$@"
+if [[ ! -f build/CMakeCache.txt ]]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+# Only what running needs; ./test.sh builds the rest. Steps with nothing to do say nothing.
+cmake --build build -j"$(nproc)" --target corvella corvella-standin | { grep --line-buffered -vE '^\[ *[0-9]+%\] (Built target|Automatic (MOC|RCC) for target)' || true; }
+
+standin=build/tools/corvella-standin
+if "$standin" --needed; then
+    data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/corvella"
+    mkdir -p "$data_dir"
+    log="$data_dir/standin.log"
+    "$standin" >"$log" 2>&1 &
+    standin_pid=$!
+    trap 'kill "$standin_pid" 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+        grep -q '^stand-in ready$' "$log" && break
+        if ! kill -0 "$standin_pid" 2>/dev/null; then
+            echo "run.sh: the local stand-in service did not start:" >&2
+            cat "$log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    echo "run.sh: started the local stand-in service (demo subscriber: demo / demo1234); log in $log"
+fi
+status=0
+build/src/app/corvella "$@" || status=$?
+exit "$status"

@@ -6,7 +6,7 @@ client=$1 standin=$2 schema=$3
 work=$(mktemp -d)
 trap 'kill "${standin_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-"$standin" --account-port 0 --gateway-port 0 >"$work/standin.log" 2>&1 &
+"$standin" --account-port 0 --gateway-port 0 --web-port 0 --data "$work/standin.json" >"$work/standin.log" 2>&1 &
 standin_pid=$!
 for _ in $(seq 50); do
     grep -q '^account server' "$work/standin.log" && break

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void fieldsOfALine();
     void existingLineAsksToOverwrite();
     void knownCustomerJoinsNewGroupWithoutCounting();
+    void existingGroupIsNotInsertedAgain();
     void importThroughButtonShowsNewContacts();
     void onlyCsvFilesAreImported_data();
     void onlyCsvFilesAreImported();
@@ -236,6 +237,27 @@ void TestContactImport::knownCustomerJoinsNewGroupWithoutCounting()
     QCOMPARE(m_boxes.texts(), QStringList{summary(0)});
     QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name FROM cust_grp_lst ORDER BY grp_name")),
              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+void TestContactImport::existingGroupIsNotInsertedAgain()
+{
+    All_DataBase db;
+    AddressBookCard card(db);
+    QByteArray errors;
+    QByteArray trace;
+    {
+        CapturedOutput err(2);
+        CapturedOutput out(1);
+        card.getContents(writeFile(QStringLiteral("contacts.csv"), "0111234567,Kim,A\n0162223333,Lee,A\n"));
+        trace = out.text();
+        errors = err.text();
+    }
+    QCOMPARE(errors, QByteArray());
+    QCOMPARE(trace.count(QStringLiteral("그룹 등록: 이미 있는 그룹입니다").toUtf8()), 1);
+    QCOMPARE(m_boxes.texts(), QStringList{summary(2)});
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name FROM grp_mst")), QStringList{QStringLiteral("A")});
+    // The server still hears of the group on every line: it keeps the master copy.
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_grp_mst&")).size(), 2);
 }
 
 void TestContactImport::importThroughButtonShowsNewContacts()

@@ -234,6 +234,11 @@ void TestLoginDownload::failureLeavesTableUnchanged_data()
         << 2
         << Action::reply(
                QStringLiteral("kim=011=2222222=친구=김영희=2026-12-15 08:03:00&kim=011=2=친구=a=2026-12-15 08:03:0"));
+    QString customers;
+    for (int i = 0; i < 1500; ++i) {
+        customers += QStringLiteral("&kim=011=%1=김영희=2026-12-15 08:02:00").arg(1000000 + i);
+    }
+    QTest::newRow("customers: 1,500 customers do not fit in one reply frame") << 1 << Action::reply(customers.mid(1));
     QTest::newRow("anniversaries: the reply is cut short")
         << 3 << Action::raw({FakeAccountServer::frame(QByteArrayLiteral("kim=011=2222222=1995-03-01")).left(10)});
     QTest::newRow("kinds: the reply is not modified UTF-8")

@@ -8,9 +8,11 @@ packages=(qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite unix
           libsqliteodbc sqlite3 qt6-webengine-dev libqt6webenginewidgets6 xvfb xauth fonts-nanum
           qt6-translations-l10n cmake g++ make)
 
+# One query for all packages keeps the run when nothing is missing short.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qx "$p install ok installed" <<<"$installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
     echo "setup: installing ${missing[*]}"

@@ -32,8 +32,8 @@ public:
 private:
     // Sends one request on a new connection; false, and offline, when it failed at the transport.
     bool send(const std::function<void(Socket_Client_log &)> &request);
-    // Sends the group with itself as description and inserts it locally, which fails
-    // harmlessly when it exists; false when the request failed at the transport.
+    // Sends the group with itself as description and inserts it locally unless it
+    // exists; false when the request failed at the transport.
     bool writeGroup(const QString &grp_name);
     // Clears offline; false without a connection.
     bool begin();

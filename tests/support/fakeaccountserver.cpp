@@ -11,13 +11,23 @@
 
 QByteArray FakeAccountServer::frame(const QByteArray &payload)
 {
-    const auto size = quint16(qMin<qsizetype>(payload.size(), 0xFFFF));
-    return QByteArray(1, char(size >> 8)) + char(size & 0xFF) + payload.left(size);
+    if (payload.size() > kMaxFrameText) {
+        qFatal("FakeAccountServer::frame: %lld bytes do not fit in one frame", qlonglong(payload.size()));
+    }
+    const auto size = quint16(payload.size());
+    return QByteArray(1, char(size >> 8)) + char(size & 0xFF) + payload;
 }
 
 FakeAccountServer::Action FakeAccountServer::Action::reply(const QString &text)
 {
-    return raw({frame(Codec::toModifiedUtf8(text))}, 0);
+    const QByteArray payload = Codec::toModifiedUtf8(text);
+    if (payload.size() > kMaxFrameText) {
+        // The real server cannot send this either: the client sees no reply at all.
+        qWarning("FakeAccountServer: a reply of %lld bytes does not fit in one frame; closing without it",
+                 qlonglong(payload.size()));
+        return closeWithoutReply();
+    }
+    return raw({frame(payload)}, 0);
 }
 
 FakeAccountServer::Action FakeAccountServer::Action::emptyFrame()

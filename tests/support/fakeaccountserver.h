@@ -26,7 +26,8 @@ public:
         QList<QByteArray> segments; // Send: written in this order, delayMs apart, then the server closes
         int delayMs = 0;
 
-        // One reply frame holding the text.
+        // One reply frame holding the text. A text longer than one frame holds is
+        // refused: the server then closes without a reply, as the real one must.
         static Action reply(const QString &text);
         // A reply frame of length 0.
         static Action emptyFrame();
@@ -75,7 +76,11 @@ public:
     // Wait until every accepted connection has ended (call before reset() between tests).
     bool waitUntilIdle(int timeoutMs = 5000) const;
 
-    // A frame as the wire carries it: 2-byte big-endian length, then the bytes.
+    // The most text bytes that one frame carries.
+    static constexpr qsizetype kMaxFrameText = 0xFFFF;
+
+    // A frame as the wire carries it: 2-byte big-endian length, then the bytes
+    // (at most kMaxFrameText of them; more is a fault of the test).
     static QByteArray frame(const QByteArray &payload);
 
     // Forgets the records, the script and the handler, and restores the default action.
