@@ -57,7 +57,7 @@ QString exportText(const CheckableTableModel &model)
 // so that nothing is silently replaced.
 QByteArray exportBytes(const QString &text, const QString &path)
 {
-    QByteArray bytes = Codec::toCp949(text);
+    const QByteArray bytes = Codec::toCp949(text);
     if (Codec::fromCp949(bytes) == text) {
         return bytes;
     }
