@@ -36,6 +36,8 @@ namespace {
 
 const QString kUser = QStringLiteral("bench");
 constexpr int kRepetitions = 7;
+// A build takes tens of milliseconds, so more turns steady its median on a busy machine.
+constexpr int kBuildRepetitions = 15;
 constexpr int kRecipients = 1000;
 constexpr int kShortHistory = 1000;
 constexpr qint64 kPaintDeadlineMs = 60000;
@@ -261,7 +263,7 @@ void buildRow(History &history, int rows)
     QList<double> small;
     QList<double> large;
     // Taking turns, so that a change of the machine's load meets both sides alike.
-    for (int i = -1; i < kRepetitions; ++i) { // the first turn warms up
+    for (int i = -1; i < kBuildRepetitions; ++i) { // the first turn warms up
         history.use(QStringLiteral("small"));
         const double smallMs = buildMs();
         history.use(QStringLiteral("large"));
