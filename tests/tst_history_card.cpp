@@ -1,5 +1,6 @@
 #include "addressbookcard.h"
 #include "all_database.h"
+#include "codec.h"
 #include "corvella.h"
 #include "fakeaccountserver.h"
 #include "historycard.h"
@@ -15,7 +16,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -50,11 +54,13 @@ QStringList cells(const CheckableTableModel &model)
     return rows;
 }
 
-QString readFile(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
 }
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 } // namespace
 
@@ -74,8 +80,14 @@ private Q_SLOTS:
     void memberDeleteFollowsTheRequest();
     void exportWritesTheListAndOpensIt_data();
     void exportWritesTheListAndOpensIt();
+    void exportEncoding_data();
+    void exportEncoding();
+    void exportWithoutHandlerSaysWhereTheFileIs();
     void unwritableExportWarnsAndOpensNothing_data();
     void unwritableExportWarnsAndOpensNothing();
+    void longListIsReadInBlocks();
+    void exportCoversRowsNotReadYet();
+    void mainWindowReadsListsOnlyInView();
     void mainWindowReloadsAndMemberDeleteReachesAddressBook();
     void modelsAreConsistent();
 
@@ -84,6 +96,8 @@ private:
     void member(const QString &user, const QString &group, const QString &prefix, const QString &number,
                 const QString &name, const QString &mail);
     void tick(CheckableTableModel &model, int row);
+    // count sent rows "m1" (newest) to "m<count>", a minute apart.
+    void logMany(int count);
     template <typename T> T *find(QWidget &card, const QString &name)
     {
         T *widget = card.findChild<T *>(name);
@@ -148,6 +162,18 @@ void TestHistoryCard::tick(CheckableTableModel &model, int row)
     QVERIFY(model.setData(model.index(row, 0), Qt::Checked, Qt::CheckStateRole));
 }
 
+void TestHistoryCard::logMany(int count)
+{
+    QVERIFY(m_env.exec(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO msg_mst (user_id, grp_name, tel_grp, tel_no, sender_no, regi_date, cust_name, msg, "
+            "send_type, send_flag, recv_flag, stat, regi_time, send_time, send_no) "
+            "SELECT ?, '친구', '011', '1234567', '0111111111', t, '홍길동', 'm' || i, '0', '1', '1', '2', t, t, i "
+            "FROM (SELECT i, datetime('2026-12-16 09:00:00', '-' || i || ' minutes') AS t FROM n)"),
+        {count, kUser}));
+}
+
 void TestHistoryCard::reservationBecomesSentOnceItsMomentPasses_data()
 {
     QTest::addColumn<QDateTime>("later");
@@ -170,6 +196,7 @@ void TestHistoryCard::reservationBecomesSentOnceItsMomentPasses()
 
     All_DataBase db;
     HistoryCard card(db);
+    card.reload(true);
     const QString reservedRow = QStringLiteral("2026-12-16 12:00:00|예약|홍길동|0111234567|안녕하세요");
     const QString sentRow = QStringLiteral("친구|홍길동|0111234567|예약|전송성공|안녕하세요|2026-12-16 09:00:00");
     QCOMPARE(cells(*card.myModel()), QStringList{reservedRow});
@@ -246,6 +273,7 @@ void TestHistoryCard::listsShowCodeLabelsAndOnlyTheSubscribersRows()
 
     All_DataBase db;
     HistoryCard card(db);
+    card.reload(true);
     QCOMPARE(cells(*card.myModel()), QStringList{QStringLiteral("2026-12-20 09:00:00|기념일|홍길동|0111234567|생일")});
     QCOMPARE(cells(*card.myModel2()),
              (QStringList{QStringLiteral("친구|홍길동|0111234567|즉시|전송실패|거절|2026-12-16 09:30:00"),
@@ -314,6 +342,7 @@ void TestHistoryCard::deletingTickedSentRows()
 
     All_DataBase db;
     HistoryCard card(db);
+    card.reload(true);
     QCOMPARE(card.myModel2()->rowCount(), 5);
     for (int row : ticked) {
         tick(*card.myModel2(), row);
@@ -352,6 +381,7 @@ void TestHistoryCard::memberDeleteFollowsTheRequest()
 
     All_DataBase db;
     HistoryCard card(db);
+    card.reload(true);
     QSignalSpy addressBookReloads(&card, &HistoryCard::addressBookReloadRequested);
     QCOMPARE(cells(*card.myModel3()),
              (QStringList{QStringLiteral("A|x|0162222222|없음"), QStringLiteral("A|y|0111111111|없음"),
@@ -390,21 +420,22 @@ void TestHistoryCard::exportWritesTheListAndOpensIt_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("reservation list") << QStringLiteral("list_btn_Down") << QStringLiteral("a_Corvella.txt") << false
                                       << QStringLiteral(
-                                             "예약일시\t예약종류\t수신자\t수신번호\t메시지\t\n"
-                                             "2026-12-20 09:00:00\t예약\t홍 길동\t0111234567\t첫 줄  둘째 셋\t\n");
+                                             "예약일시\t예약종류\t수신자\t수신번호\t메시지\t\r\n"
+                                             "2026-12-20 09:00:00\t예약\t홍 길동\t0111234567\t첫 줄  둘째 셋\t\r\n");
     QTest::newRow("sent list") << QStringLiteral("list_btn_Down2") << QStringLiteral("b_Corvella.txt") << false
-                               << QStringLiteral("그룹명\t고객명\t전화번호\t메시지종류\t전송상태\t메시지\t등록일시\t\n"
-                                                 "친구\t홍 길동\t0111234567\t즉시\t전송성공\t첫 줄  둘째 셋\t"
-                                                 "2026-12-16 09:00:00\t\n");
+                               << QStringLiteral(
+                                      "그룹명\t고객명\t전화번호\t메시지종류\t전송상태\t메시지\t등록일시\t\r\n"
+                                      "친구\t홍 길동\t0111234567\t즉시\t전송성공\t첫 줄  둘째 셋\t"
+                                      "2026-12-16 09:00:00\t\r\n");
     QTest::newRow("member list") << QStringLiteral("list_btn_Down3") << QStringLiteral("c_Corvella.txt") << false
-                                 << QStringLiteral("그룹명\t고객명\t전화번호\t이메일주소\t\n"
-                                                   "A\tx\t0162222222\tx@mail.kr\t\n"
-                                                   "B\ty\t0111111111\t없음\t\n");
+                                 << QStringLiteral("그룹명\t고객명\t전화번호\t이메일주소\t\r\n"
+                                                   "A\tx\t0162222222\tx@mail.kr\t\r\n"
+                                                   "B\ty\t0111111111\t없음\t\r\n");
     QTest::newRow("empty reservation list")
         << QStringLiteral("list_btn_Down") << QStringLiteral("a_Corvella.txt") << true
-        << QStringLiteral("예약일시\t예약종류\t수신자\t수신번호\t메시지\t\n");
+        << QStringLiteral("예약일시\t예약종류\t수신자\t수신번호\t메시지\t\r\n");
     QTest::newRow("empty member list") << QStringLiteral("list_btn_Down3") << QStringLiteral("c_Corvella.txt") << true
-                                       << QStringLiteral("그룹명\t고객명\t전화번호\t이메일주소\t\n");
+                                       << QStringLiteral("그룹명\t고객명\t전화번호\t이메일주소\t\r\n");
 }
 
 void TestHistoryCard::exportWritesTheListAndOpensIt()
@@ -439,11 +470,76 @@ void TestHistoryCard::exportWritesTheListAndOpensIt()
 
     All_DataBase db;
     HistoryCard card(db);
+    card.reload(true);
     find<QPushButton>(card, button)->click();
 
-    QCOMPARE(readFile(path), expected);
+    QCOMPARE(readFile(path), Codec::toCp949(expected));
     QCOMPARE(m_launcher.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
     QCOMPARE(m_boxes.texts(), QStringList{});
+}
+
+void TestHistoryCard::exportEncoding_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mail");
+    QTest::addColumn<QByteArray>("expected");
+    const QString header = QStringLiteral("그룹명\t고객명\t전화번호\t이메일주소\t\r\n");
+    // "그룹명" B1D7 B7EC B8ED and "똠" 8C63 in the code page, as iconv writes them.
+    QTest::newRow("syllables of the code page")
+        << QStringLiteral("똠") << QStringLiteral("a@b.kr")
+        << QByteArray("\xB1\xD7\xB7\xEC\xB8\xED\t") + Codec::toCp949(header).mid(7) +
+               QByteArray("A\t\x8C\x63\t0162222222\ta@b.kr\t\r\n");
+    QTest::newRow("emoji: whole file UTF-8")
+        << QStringLiteral("민수😀") << QStringLiteral("a@b.kr")
+        << kByteOrderMark + (header + QStringLiteral("A\t민수😀\t0162222222\ta@b.kr\t\r\n")).toUtf8();
+    QTest::newRow("accented letter: whole file UTF-8")
+        << QStringLiteral("x") << QStringLiteral("josé@b.kr")
+        << kByteOrderMark + (header + QStringLiteral("A\tx\t0162222222\tjosé@b.kr\t\r\n")).toUtf8();
+    QTest::newRow("question mark stays in the code page")
+        << QStringLiteral("누구?") << QStringLiteral("a@b.kr")
+        << Codec::toCp949(header + QStringLiteral("A\t누구?\t0162222222\ta@b.kr\t\r\n"));
+}
+
+void TestHistoryCard::exportEncoding()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, mail);
+    QFETCH(QByteArray, expected);
+    member(kUser, QStringLiteral("A"), QStringLiteral("016"), QStringLiteral("2222222"), name, mail);
+
+    All_DataBase db;
+    HistoryCard card(db);
+    card.reload(true);
+    CapturedOutput out(STDOUT_FILENO);
+    find<QPushButton>(card, QStringLiteral("list_btn_Down3"))->click();
+    const QByteArray traced = out.text();
+
+    const QString path = QDir(exportFolder()).filePath(QStringLiteral("c_Corvella.txt"));
+    QCOMPARE(readFile(path), expected);
+    const bool fallback = expected.startsWith(kByteOrderMark);
+    QVERIFY2(traced.contains("UTF-8") == fallback, traced.constData());
+    QCOMPARE(m_launcher.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+}
+
+void TestHistoryCard::exportWithoutHandlerSaysWhereTheFileIs()
+{
+    log(LogRow());
+    m_launcher.succeed = false;
+
+    All_DataBase db;
+    HistoryCard card(db);
+    card.reload(true);
+    find<QPushButton>(card, QStringLiteral("list_btn_Down2"))->click();
+    m_launcher.succeed = true;
+
+    const QString path = QDir(exportFolder()).filePath(QStringLiteral("b_Corvella.txt"));
+    QVERIFY(QFileInfo(path).isAbsolute());
+    QCOMPARE(m_launcher.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    QCOMPARE(m_boxes.boxes.size(), 1);
+    QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
+    QVERIFY(m_boxes.boxes.first().icon == MessageBoxes::Icon::Information);
+    QCOMPARE(m_boxes.boxes.first().text, QStringLiteral("파일이 저장되었습니다.\n") + path);
+    QVERIFY(readFile(path).endsWith("2026-12-16 09:00:00\t\r\n"));
 }
 
 void TestHistoryCard::unwritableExportWarnsAndOpensNothing_data()
@@ -468,6 +564,7 @@ void TestHistoryCard::unwritableExportWarnsAndOpensNothing()
 
     All_DataBase db;
     HistoryCard card(db);
+    card.reload(true);
     find<QPushButton>(card, QStringLiteral("list_btn_Down2"))->click();
 
     QCOMPARE(m_boxes.boxes.size(), 1);
@@ -476,11 +573,123 @@ void TestHistoryCard::unwritableExportWarnsAndOpensNothing()
     QCOMPARE(m_launcher.urls, QList<QUrl>{});
 }
 
+void TestHistoryCard::longListIsReadInBlocks()
+{
+    logMany(600);
+    QStringList all;
+    for (int i = 1; i <= 600; ++i) {
+        all << QStringLiteral("m%1").arg(i);
+    }
+
+    All_DataBase db;
+    HistoryCard card(db);
+    card.reload(true);
+    MyTableModel2 &sent = *card.myModel2();
+    const auto messages = [&sent] {
+        QStringList shown;
+        for (const CheckableTableModel::Row &row : sent.rows()) {
+            shown << sent.cellText(row, MyTableModel2::Message);
+        }
+        return shown;
+    };
+    QVERIFY(sent.rowCount() < 600);
+    QVERIFY(sent.canFetchMore({}));
+    QCOMPARE(messages(), all.mid(0, sent.rowCount()));
+
+    // Scrolling to the end of the view reads on, in the list's order.
+    find<QTabWidget>(card, QStringLiteral("list_JTabbedPane1"))->setCurrentIndex(1);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    auto *table = find<QTableView>(card, QStringLiteral("list_JTable2"));
+    for (int i = 0; i < 10 && sent.canFetchMore({}); ++i) {
+        table->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!sent.canFetchMore({}));
+    QCOMPARE(messages(), all);
+
+    // A row read in a later block deletes like any other; the list is read again from its start.
+    tick(sent, 599);
+    find<QPushButton>(card, QStringLiteral("list_btn_Del2"))->click();
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*) FROM msg_mst WHERE msg = 'm600'")),
+             QStringList{QStringLiteral("0")});
+    QVERIFY(sent.rowCount() < 599);
+    sent.fetchAll();
+    QCOMPARE(messages(), all.mid(0, 599));
+}
+
+void TestHistoryCard::exportCoversRowsNotReadYet()
+{
+    logMany(600);
+    All_DataBase db;
+    HistoryCard card(db);
+    card.reload(true);
+    QVERIFY(card.myModel2()->rowCount() < 600);
+    find<QPushButton>(card, QStringLiteral("list_btn_Down2"))->click();
+
+    const QList<QByteArray> lines =
+        readFile(QDir(exportFolder()).filePath(QStringLiteral("b_Corvella.txt"))).split('\n');
+    QCOMPARE(lines.size(), 602); // the header, 600 rows and nothing after the last line end
+    QVERIFY(lines.at(1).contains("\tm1\t"));
+    QVERIFY(lines.at(600).contains("\tm600\t"));
+    QVERIFY(lines.at(601).isEmpty());
+    QCOMPARE(card.myModel2()->rowCount(), 600);
+}
+
+void TestHistoryCard::mainWindowReadsListsOnlyInView()
+{
+    LogRow reserved;
+    reserved.sendType = QStringLiteral("1");
+    reserved.resvTime = QStringLiteral("2026-12-20 09:00:00");
+    reserved.sendTime = reserved.resvTime;
+    log(reserved);
+    log(LogRow());
+    member(kUser, QStringLiteral("A"), QStringLiteral("016"), QStringLiteral("2222222"), QStringLiteral("x"),
+           QString());
+
+    // Building the window reads no list, nor does a reload while another card is shown.
+    Corvella window;
+    HistoryCard *card = window.historyCard();
+    QSignalSpy reloads(&window, &Corvella::historyReload);
+    window.list_getTabelReload();
+    QCOMPARE(reloads.count(), 1);
+    for (const CheckableTableModel *model :
+         std::initializer_list<const CheckableTableModel *>{card->myModel(), card->myModel2(), card->myModel3()}) {
+        QCOMPARE(model->rowCount(), 0);
+    }
+
+    // Showing the card reads all three.
+    find<QPushButton>(window, QStringLiteral("cm_jbtn_list"))->click();
+    QCOMPARE(card->myModel()->rowCount(), 1);
+    QCOMPARE(card->myModel2()->rowCount(), 1);
+    QCOMPARE(card->myModel3()->rowCount(), 1);
+
+    // In view, a reload reads the reservation and sent lists at once.
+    log(reserved);
+    log(LogRow());
+    member(kUser, QStringLiteral("B"), QStringLiteral("016"), QStringLiteral("2222222"), QStringLiteral("x"),
+           QString());
+    window.list_getTabelReload();
+    QCOMPARE(card->myModel()->rowCount(), 2);
+    QCOMPARE(card->myModel2()->rowCount(), 2);
+    QCOMPARE(card->myModel3()->rowCount(), 1);
+
+    // Out of view again: nothing is read until the button shows the card.
+    find<QPushButton>(window, QStringLiteral("cm_jbtn_message"))->click();
+    log(LogRow());
+    window.list_getTabelReload();
+    QCOMPARE(card->myModel2()->rowCount(), 2);
+    find<QPushButton>(window, QStringLiteral("cm_jbtn_list"))->click();
+    QCOMPARE(card->myModel2()->rowCount(), 3);
+    QCOMPARE(card->myModel3()->rowCount(), 2);
+}
+
 void TestHistoryCard::mainWindowReloadsAndMemberDeleteReachesAddressBook()
 {
     Corvella window;
     HistoryCard *card = window.historyCard();
     QVERIFY(card);
+    find<QPushButton>(window, QStringLiteral("cm_jbtn_list"))->click();
     QCOMPARE(card->myModel3()->rowCount(), 0);
 
     LogRow reserved;
@@ -518,6 +727,7 @@ void TestHistoryCard::modelsAreConsistent()
         // Column titles and types stay fixed when the lists are empty.
         All_DataBase db;
         HistoryCard card(db);
+        card.reload(true);
         QCOMPARE(card.myModel()->columnCount(), 5);
         QCOMPARE(card.myModel2()->columnCount(), 8);
         QCOMPARE(card.myModel3()->columnCount(), 5);
@@ -535,6 +745,7 @@ void TestHistoryCard::modelsAreConsistent()
            QString());
     All_DataBase db;
     HistoryCard card(db);
+    card.reload(true);
     for (QAbstractItemModel *model :
          std::initializer_list<QAbstractItemModel *>{card.myModel(), card.myModel2(), card.myModel3()}) {
         QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);

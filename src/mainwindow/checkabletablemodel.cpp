@@ -15,6 +15,19 @@ void CheckableTableModel::setRows(const QList<QStringList> &cells)
     endResetModel();
 }
 
+void CheckableTableModel::appendRows(const QList<QStringList> &cells)
+{
+    if (cells.isEmpty()) {
+        return;
+    }
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(cells.size()) - 1);
+    for (const QStringList &row : cells) {
+        m_rows << Row{false, row};
+    }
+    endInsertRows();
+}
+
 int CheckableTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

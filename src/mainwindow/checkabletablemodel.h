@@ -37,6 +37,8 @@ public:
 
 protected:
     void setRows(const QList<QStringList> &cells);
+    // Adds rows after the last one, unticked: a list read in blocks grows this way.
+    void appendRows(const QList<QStringList> &cells);
 
 private:
     bool isTick(int column) const { return m_tickable && column == 0; }

@@ -24,6 +24,7 @@ constexpr int kHeight = 337;
 constexpr int kCardHeight = 312;
 constexpr int kBarButtonWidth = 22;
 constexpr int kBarHeight = 25;
+const QString kHistoryKey = QStringLiteral("four");
 
 QPalette colour(QWidget *widget, const QColor &background)
 {
@@ -54,7 +55,7 @@ Corvella::Corvella()
     addCard(QStringLiteral("two"), m_messageCard);
     m_addressBookCard = new AddressBookCard(m_db);
     addCard(QStringLiteral("three"), m_addressBookCard);
-    addCard(QStringLiteral("four"), createHistoryCard());
+    addCard(kHistoryKey, createHistoryCard());
     addCard(QStringLiteral("five"), createSettingsCard());
     m_cards->setCurrentWidget(m_infoCard);
 
@@ -68,8 +69,7 @@ Corvella::Corvella()
     connect(m_messageCard, &MessageCard::balanceChanged, mf_jtxt_mf_charge(), &QLineEdit::setText);
     connect(m_messageCard, &MessageCard::historyReloadRequested, this, &Corvella::list_getTabelReload);
     connect(m_addressBookCard, &AddressBookCard::historyListsChanged, this, &Corvella::list_getTabelReload);
-    connect(m_addressBookCard, &AddressBookCard::memberListChanged, this, [this] { emit historyReload(true); });
-    connect(this, &Corvella::historyReload, m_historyCard, &HistoryCard::reload);
+    connect(m_addressBookCard, &AddressBookCard::memberListChanged, this, [this] { askHistoryReload(true, false); });
     connect(m_historyCard, &HistoryCard::addressBookReloadRequested, this, [this] {
         m_addressBookCard->grp_getTreeReload();
         m_addressBookCard->grp_getTableReload();
@@ -77,7 +77,12 @@ Corvella::Corvella()
     connect(m_addressBookCard, &AddressBookCard::memorialRegisterRequested, this, &Corvella::openMemorialRegister);
 }
 
-Corvella::~Corvella() = default;
+// The history lists keep their selections open on the store's connections, so the
+// cards go before the store.
+Corvella::~Corvella()
+{
+    delete m_cards;
+}
 
 void Corvella::addCard(const QString &key, QWidget *card)
 {
@@ -238,7 +243,17 @@ void Corvella::send_msg()
 
 void Corvella::list_getTabelReload()
 {
-    emit historyReload(false);
+    askHistoryReload(false, false);
+}
+
+void Corvella::askHistoryReload(bool withMemberList, bool beforeShowing)
+{
+    emit historyReload(withMemberList);
+    // A card out of view is read whole when its button next shows it, so reading it now
+    // would only cost time: a send with a long history must not wait for its lists.
+    if (beforeShowing || currentCard() == kHistoryKey) {
+        m_historyCard->reload(withMemberList);
+    }
 }
 
 void Corvella::setVisible(bool visible)
@@ -273,8 +288,8 @@ void Corvella::cm_jbtn_grou_mag_actionPerformed()
 
 void Corvella::cm_jbtnList_actionPerformed()
 {
-    emit historyReload(true);
-    switchCard(QStringLiteral("four"), QStringLiteral("발송내역"), QStringLiteral("bar_icon03.gif"));
+    askHistoryReload(true, true);
+    switchCard(kHistoryKey, QStringLiteral("발송내역"), QStringLiteral("bar_icon03.gif"));
 }
 
 void Corvella::cm_jbtn_funtion_actionPerformed()

@@ -62,16 +62,16 @@ public:
     void setPersonalDataOpener(std::function<void()> opener) { m_personalDataOpener = std::move(opener); }
 
     void send_msg();
-    // Re-reads the reservation and sent lists: emits historyReload(false), which the
-    // history card answers.
+    // Re-reads the reservation and sent lists when the history card is in view; one out
+    // of view reads all its lists when its button shows it. Emits historyReload(false).
     void list_getTabelReload();
 
     // Shown at 360,250; hidden without moving.
     void setVisible(bool visible) override;
 
 signals:
-    // The history card re-reads its reservation and sent lists, and with
-    // withMemberList also its member list.
+    // The history card's reservation and sent lists, and with withMemberList also its
+    // member list, are due to be read again.
     void historyReload(bool withMemberList);
 
 public slots:
@@ -98,6 +98,9 @@ private:
     QLabel *barLabel(const char *image, int x, int width);
     void addCard(const QString &key, QWidget *card);
     void switchCard(const QString &key, const QString &title, const QString &icon);
+    // Announces a reload of the history lists and reads them when the card is in view
+    // or beforeShowing (the history button reads them before it shows the card).
+    void askHistoryReload(bool withMemberList, bool beforeShowing);
     // Each factory is the one place that builds its card.
     QWidget *createHistoryCard();
     QWidget *createSettingsCard();

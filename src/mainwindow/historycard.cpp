@@ -1,13 +1,16 @@
 #include "historycard.h"
 
+#include "codec.h"
 #include "fonts.h"
 #include "historymodels.h"
 #include "imagebutton.h"
 #include "listtable.h"
 #include "seams.h"
 #include "settings.h"
+#include "trace.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSaveFile>
@@ -29,22 +32,37 @@ QString exportCell(QString text)
     return text;
 }
 
-// The column titles, then one line per row, each field followed by a TAB; the tick is left out.
+// The column titles, then one line per row, each field followed by a TAB and each line
+// by CR LF; the tick is left out.
 QString exportText(const CheckableTableModel &model)
 {
+    const QLatin1String lineEnd("\r\n");
     const int columns = model.columnCount();
     QString text;
     for (int column = model.firstTextColumn(); column < columns; ++column) {
         text += exportCell(model.headerData(column, Qt::Horizontal).toString()) + QLatin1Char('\t');
     }
-    text += QLatin1Char('\n');
+    text += lineEnd;
     for (int row = 0; row < model.rowCount(); ++row) {
         for (int column = model.firstTextColumn(); column < columns; ++column) {
             text += exportCell(model.index(row, column).data().toString()) + QLatin1Char('\t');
         }
-        text += QLatin1Char('\n');
+        text += lineEnd;
     }
     return text;
+}
+
+// The Korean code page, which the subscriber's spreadsheets and editors read; when a
+// character has no place in it the whole file is UTF-8 with a byte-order mark instead,
+// so that nothing is silently replaced.
+QByteArray exportBytes(const QString &text, const QString &path)
+{
+    const QByteArray bytes = Codec::toCp949(text);
+    if (Codec::fromCp949(bytes) == text) {
+        return bytes;
+    }
+    Trace::line(QStringLiteral("코드 페이지 949에 없는 문자가 있어 UTF-8(BOM)로 저장합니다: ") + path);
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 } // namespace
@@ -146,19 +164,24 @@ void HistoryCard::reload(bool withMemberList)
     }
 }
 
-void HistoryCard::exportList(const CheckableTableModel &model, const QString &fileName)
+void HistoryCard::exportList(HistoryListModel &model, const QString &fileName)
 {
+    // The file holds the whole list, also the rows the view has not read yet.
+    model.fetchAll();
     const QString folder = Settings::exportPath();
-    const QString path = QDir(folder).filePath(fileName);
+    const QString path = QFileInfo(QDir(folder).filePath(fileName)).absoluteFilePath();
     // Written whole or not at all, so an earlier export is never left half replaced.
     QSaveFile file(path);
     const bool written = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) &&
-                         file.write(exportText(model).toUtf8()) >= 0 && file.commit();
+                         file.write(exportBytes(exportText(model), path)) >= 0 && file.commit();
     if (!written) {
         MessageBoxes::warning(this, QStringLiteral("파일을 저장할 수 없습니다."));
         return;
     }
-    ProgramLauncher::instance().openUrl(QUrl::fromLocalFile(path));
+    if (!ProgramLauncher::instance().openUrl(QUrl::fromLocalFile(path))) {
+        // Without a handler the subscriber would not learn where the file went.
+        MessageBoxes::notice(this, QStringLiteral("파일이 저장되었습니다.\n") + QDir::toNativeSeparators(path));
+    }
 }
 
 void HistoryCard::list_btnDown_actionPerformed()

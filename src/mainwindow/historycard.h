@@ -5,6 +5,7 @@
 class AddrTableModel;
 class All_DataBase;
 class CheckableTableModel;
+class HistoryListModel;
 class ImageButton;
 class MyTableModel;
 class MyTableModel2;
@@ -12,8 +13,9 @@ class QTabWidget;
 class QTableView;
 
 // Card "four" of the main window: the reservation list, the sent list and the member
-// list on three tabs. The sent and member lists delete ticked rows; each list exports
-// to a tab-separated file in the export folder, which is then opened on the desktop.
+// list on three tabs. The lists are read when reload() asks, not when the card is built.
+// The sent and member lists delete ticked rows; each list exports to a tab-separated
+// file in the export folder, which is then opened on the desktop.
 class HistoryCard : public CardPanel
 {
     Q_OBJECT
@@ -43,7 +45,7 @@ private:
                      CheckableTableModel *model, const QString &tableName, const QList<int> &widths);
     ImageButton *pageButton(QWidget *page, const QString &name, const QString &image, const QString &pressed,
                             const QString &text, int x);
-    void exportList(const CheckableTableModel &model, const QString &fileName);
+    void exportList(HistoryListModel &model, const QString &fileName);
 
     MyTableModel *m_myModel = nullptr;
     MyTableModel2 *m_myModel2 = nullptr;

@@ -8,10 +8,8 @@
 
 namespace {
 
-QSqlDatabase connection(const QString &name)
-{
-    return QSqlDatabase::database(name, false);
-}
+// Rows read at a time, about what a lazy query model reads; a view's page is far less.
+constexpr int kBlock = 256;
 
 // A list row's number is the three-digit prefix followed by the rest.
 QString prefixOf(const QString &phone)
@@ -26,53 +24,79 @@ QString numberOf(const QString &phone)
 
 } // namespace
 
-MyTableModel::MyTableModel(All_DataBase &db, QObject *parent)
-    : CheckableTableModel({QStringLiteral("예약일시"), QStringLiteral("예약종류"), QStringLiteral("수신자"),
-                           QStringLiteral("수신번호"), QStringLiteral("메시지")},
-                          false, parent),
-      m_con(db.CreateConnection().connectionName())
+HistoryListModel::HistoryListModel(const QStringList &titles, bool tickable, All_DataBase &db, Reader reader,
+                                   QObject *parent)
+    : CheckableTableModel(titles, tickable, parent), m_con(db.CreateConnection().connectionName()), m_reader(reader)
 {
-    getTableData();
+}
+
+QSqlDatabase HistoryListModel::connection() const
+{
+    return QSqlDatabase::database(m_con, false);
+}
+
+void HistoryListModel::read()
+{
+    const QSqlDatabase con = connection();
+    if (!con.isOpen()) {
+        return;
+    }
+    stopReading();
+    if (std::optional<ListCursor> cursor = m_reader(con, User::userid)) {
+        m_cursor = std::move(*cursor);
+        setRows(m_cursor.next(kBlock));
+    }
+}
+
+bool HistoryListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_cursor.atEnd();
+}
+
+void HistoryListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid()) {
+        appendRows(m_cursor.next(kBlock));
+    }
+}
+
+void HistoryListModel::fetchAll()
+{
+    appendRows(m_cursor.rest());
+}
+
+MyTableModel::MyTableModel(All_DataBase &db, QObject *parent)
+    : HistoryListModel({QStringLiteral("예약일시"), QStringLiteral("예약종류"), QStringLiteral("수신자"),
+                        QStringLiteral("수신번호"), QStringLiteral("메시지")},
+                       false, db, &All_DataBase::getResvList, parent)
+{
 }
 
 void MyTableModel::getTableData()
 {
-    const QSqlDatabase con = connection(m_con);
-    if (!con.isOpen()) {
-        return;
-    }
-    if (const auto rows = All_DataBase::getResvList(con, User::userid)) {
-        setRows(*rows);
-    }
+    read();
 }
 
 MyTableModel2::MyTableModel2(All_DataBase &db, QObject *parent)
-    : CheckableTableModel({QStringLiteral("그룹명"), QStringLiteral("고객명"), QStringLiteral("전화번호"),
-                           QStringLiteral("메시지종류"), QStringLiteral("전송상태"), QStringLiteral("메시지"),
-                           QStringLiteral("등록일시")},
-                          true, parent),
-      m_con(db.CreateConnection().connectionName())
+    : HistoryListModel({QStringLiteral("그룹명"), QStringLiteral("고객명"), QStringLiteral("전화번호"),
+                        QStringLiteral("메시지종류"), QStringLiteral("전송상태"), QStringLiteral("메시지"),
+                        QStringLiteral("등록일시")},
+                       true, db, &All_DataBase::getSendList, parent)
 {
-    getTableData2();
 }
 
 void MyTableModel2::getTableData2()
 {
-    const QSqlDatabase con = connection(m_con);
-    if (!con.isOpen()) {
-        return;
-    }
-    if (const auto rows = All_DataBase::getSendList(con, User::userid)) {
-        setRows(*rows);
-    }
+    read();
 }
 
 void MyTableModel2::delTableModel2()
 {
-    const QSqlDatabase con = connection(m_con);
+    const QSqlDatabase con = connection();
     if (!con.isOpen()) {
         return;
     }
+    stopReading();
     const QList<Row> shown = rows();
     for (const Row &row : shown) {
         if (!row.ticked) {
@@ -86,31 +110,24 @@ void MyTableModel2::delTableModel2()
 }
 
 AddrTableModel::AddrTableModel(All_DataBase &db, QObject *parent)
-    : CheckableTableModel({QStringLiteral("그룹명"), QStringLiteral("고객명"), QStringLiteral("전화번호"),
-                           QStringLiteral("이메일주소")},
-                          true, parent),
-      m_con(db.CreateConnection().connectionName())
+    : HistoryListModel({QStringLiteral("그룹명"), QStringLiteral("고객명"), QStringLiteral("전화번호"),
+                        QStringLiteral("이메일주소")},
+                       true, db, &All_DataBase::getMemberList, parent)
 {
-    get_AddrData();
 }
 
 void AddrTableModel::get_AddrData()
 {
-    const QSqlDatabase con = connection(m_con);
-    if (!con.isOpen()) {
-        return;
-    }
-    if (const auto rows = All_DataBase::getMemberList(con, User::userid)) {
-        setRows(*rows);
-    }
+    read();
 }
 
 bool AddrTableModel::del_AddrData()
 {
-    const QSqlDatabase con = connection(m_con);
+    const QSqlDatabase con = connection();
     if (!con.isOpen()) {
         return true;
     }
+    stopReading();
     const QList<Row> shown = rows();
     bool reached = true;
     for (const Row &row : shown) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listcursor.h"
 #include "user.h"
 
 #include <QSqlDatabase>
@@ -174,15 +175,16 @@ public:
     // ---- end of synchronisation ----
 
     // ---- Sending history (all_database_history.cpp) ----
-    // The history lists run on a connection of their own from CreateConnection. Each
-    // row is its cells as text in column order; nullopt on an SQL error (traced).
-    // Moments are compared with now(), so the lists follow the clock layer.
+    // The history lists run on a connection of their own from CreateConnection and are
+    // read in blocks through the answered cursor. Each row is its cells as text in column
+    // order; nullopt when the selection fails (traced). Moments are compared with now(),
+    // so the lists follow the clock layer.
     // Reservation list: moment, kind, customer, number, message.
-    static std::optional<QList<QStringList>> getResvList(const QSqlDatabase &con, const QString &user_id);
+    static std::optional<ListCursor> getResvList(const QSqlDatabase &con, const QString &user_id);
     // Sent list: group, customer, number, kind, state, message, registration moment.
-    static std::optional<QList<QStringList>> getSendList(const QSqlDatabase &con, const QString &user_id);
+    static std::optional<ListCursor> getSendList(const QSqlDatabase &con, const QString &user_id);
     // Member list: group, customer, number, e-mail; a missing group or e-mail reads "없음".
-    static std::optional<QList<QStringList>> getMemberList(const QSqlDatabase &con, const QString &user_id);
+    static std::optional<ListCursor> getMemberList(const QSqlDatabase &con, const QString &user_id);
     // Every log row of that recipient, group and registration moment; false on an SQL error.
     static bool delSendList(const QSqlDatabase &con, const QString &tel_grp, const QString &tel_no,
                             const QString &grp_name, const QString &regi_time, const QString &user_id);

@@ -16,10 +16,30 @@ QString orNone(const QVariant &value)
     return text.isEmpty() ? kNone : text;
 }
 
+QStringList resvRow(const QSqlQuery &query)
+{
+    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+            query.value(3).toString() + query.value(4).toString(), query.value(5).toString()};
+}
+
+QStringList sendRow(const QSqlQuery &query)
+{
+    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString() + query.value(3).toString(),
+            query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
+            query.value(7).toString()};
+}
+
+QStringList memberRow(const QSqlQuery &query)
+{
+    return {orNone(query.value(0)), query.value(1).toString(), query.value(2).toString() + query.value(3).toString(),
+            orNone(query.value(4))};
+}
+
 } // namespace
 
-std::optional<QList<QStringList>> All_DataBase::getResvList(const QSqlDatabase &con, const QString &user_id)
+std::optional<ListCursor> All_DataBase::getResvList(const QSqlDatabase &con, const QString &user_id)
 {
+    const QString error = QStringLiteral("MyTableModel select에러: ");
     QSqlQuery query;
     // Reserved messages ("1") and reminders ("2") whose moment has not come yet. The
     // pieces of one message share regi_date, so rowid keeps them in their order.
@@ -30,19 +50,15 @@ std::optional<QList<QStringList>> All_DataBase::getResvList(const QSqlDatabase &
                               "AND B.code_grp = ? AND B.code_valu = A.send_type "
                               "ORDER BY A.regi_date DESC, A.rowid"),
                {user_id, QStringLiteral("1"), now(), kKindGroup})) {
-        Trace::line(QStringLiteral("MyTableModel select에러: ") + query.lastError().text());
+        Trace::line(error + query.lastError().text());
         return std::nullopt;
     }
-    QList<QStringList> rows;
-    while (query.next()) {
-        rows << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                            query.value(3).toString() + query.value(4).toString(), query.value(5).toString()};
-    }
-    return rows;
+    return ListCursor(std::make_unique<QSqlQuery>(std::move(query)), &resvRow, error);
 }
 
-std::optional<QList<QStringList>> All_DataBase::getSendList(const QSqlDatabase &con, const QString &user_id)
+std::optional<ListCursor> All_DataBase::getSendList(const QSqlDatabase &con, const QString &user_id)
 {
+    const QString error = QStringLiteral("MytableModel2 select 에러: ");
     QSqlQuery query;
     // States "1", "2" and "3" sort after "0"; the queued "0" and the empty state do not.
     if (!runOn(con, query,
@@ -53,21 +69,15 @@ std::optional<QList<QStringList>> All_DataBase::getSendList(const QSqlDatabase &
                               "AND c.code_grp = ? AND c.code_valu = a.recv_flag "
                               "ORDER BY a.regi_time DESC, a.rowid"),
                {user_id, QStringLiteral("0"), now(), kKindGroup, kStateGroup})) {
-        Trace::line(QStringLiteral("MytableModel2 select 에러: ") + query.lastError().text());
+        Trace::line(error + query.lastError().text());
         return std::nullopt;
     }
-    QList<QStringList> rows;
-    while (query.next()) {
-        rows << QStringList{
-            query.value(0).toString(), query.value(1).toString(), query.value(2).toString() + query.value(3).toString(),
-            query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
-            query.value(7).toString()};
-    }
-    return rows;
+    return ListCursor(std::make_unique<QSqlQuery>(std::move(query)), &sendRow, error);
 }
 
-std::optional<QList<QStringList>> All_DataBase::getMemberList(const QSqlDatabase &con, const QString &user_id)
+std::optional<ListCursor> All_DataBase::getMemberList(const QSqlDatabase &con, const QString &user_id)
 {
+    const QString error = QStringLiteral("AddrTableModel select 에러: ");
     QSqlQuery query;
     if (!runOn(con, query,
                QStringLiteral("SELECT a.grp_name, a.cust_name, a.tel_grp, a.tel_no, b.mail_id "
@@ -75,15 +85,10 @@ std::optional<QList<QStringList>> All_DataBase::getMemberList(const QSqlDatabase
                               "WHERE a.user_id = ? AND b.user_id = ? AND a.tel_grp = b.tel_grp AND a.tel_no = b.tel_no "
                               "ORDER BY a.grp_name, a.rowid"),
                {user_id, user_id})) {
-        Trace::line(QStringLiteral("AddrTableModel select 에러: ") + query.lastError().text());
+        Trace::line(error + query.lastError().text());
         return std::nullopt;
     }
-    QList<QStringList> rows;
-    while (query.next()) {
-        rows << QStringList{orNone(query.value(0)), query.value(1).toString(),
-                            query.value(2).toString() + query.value(3).toString(), orNone(query.value(4))};
-    }
-    return rows;
+    return ListCursor(std::make_unique<QSqlQuery>(std::move(query)), &memberRow, error);
 }
 
 bool All_DataBase::delSendList(const QSqlDatabase &con, const QString &tel_grp, const QString &tel_no,
