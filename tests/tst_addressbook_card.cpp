@@ -405,7 +405,9 @@ void TestAddressBookCard::customerTableColumnWidths()
     All_DataBase db;
     AddressBookCard card(db);
     auto *table = find<QTableView>(card, "grp_JTable1");
-    QCOMPARE(table->columnWidth(0), 10);
+    // The preferred widths, widened where a title or a longest value needs more
+    // (tst_text_fit checks that every text fits).
+    QVERIFY(table->columnWidth(0) >= 10);
     QCOMPARE(table->columnWidth(1), 54);
     QCOMPARE(table->columnWidth(2), 90);
     QVERIFY(!table->horizontalHeader()->stretchLastSection());

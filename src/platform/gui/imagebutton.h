@@ -14,6 +14,8 @@ public:
     ImageButton(const QString &image, const QString &pressedImage, const QString &text, QWidget *parent = nullptr);
 
     bool hasImage() const { return !m_normal.isNull(); }
+    // The image's size in device-independent pixels.
+    QSize imageSize() const { return m_normal.deviceIndependentSize().toSize(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
