@@ -73,7 +73,7 @@ private:
         if (auto *label = qobject_cast<QLabel *>(widget)) {
             checkLabel(label);
         } else if (auto *image = qobject_cast<ImageButton *>(widget); image && image->hasImage()) {
-            checkPicture(image, image->imageSize());
+            checkPicture(image, image->image());
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             checkButton(button);
         } else if (auto *bar = qobject_cast<QTabBar *>(widget)) {
@@ -153,15 +153,23 @@ private:
         }
     }
 
-    void checkPicture(const QWidget *widget, const QSize &picture)
+    // A picture is drawn for its control's size, and at the screen's pixel ratio.
+    void checkPicture(const QWidget *widget, const QPixmap &picture)
     {
-        if (picture != widget->size()) {
+        const QSize size = picture.deviceIndependentSize().toSize();
+        if (size != widget->size()) {
             m_found << QStringLiteral("%1: picture of %2x%3 drawn for a control of %4x%5")
                            .arg(nameOf(widget))
-                           .arg(picture.width())
-                           .arg(picture.height())
+                           .arg(size.width())
+                           .arg(size.height())
                            .arg(widget->width())
                            .arg(widget->height());
+        }
+        if (picture.devicePixelRatio() < widget->devicePixelRatio()) {
+            m_found << QStringLiteral("%1: picture drawn at %2x on a screen of ratio %3")
+                           .arg(nameOf(widget))
+                           .arg(picture.devicePixelRatio())
+                           .arg(widget->devicePixelRatio());
         }
     }
 
@@ -169,7 +177,7 @@ private:
     {
         if (!label->pixmap().isNull()) {
             if (label->hasScaledContents()) {
-                checkPicture(label, label->pixmap().deviceIndependentSize().toSize());
+                checkPicture(label, label->pixmap());
             }
             return;
         }

@@ -14,8 +14,7 @@ public:
     ImageButton(const QString &image, const QString &pressedImage, const QString &text, QWidget *parent = nullptr);
 
     bool hasImage() const { return !m_normal.isNull(); }
-    // The image's size in device-independent pixels.
-    QSize imageSize() const { return m_normal.deviceIndependentSize().toSize(); }
+    const QPixmap &image() const { return m_normal; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
