@@ -430,6 +430,7 @@ private Q_SLOTS:
     void checkerCatches();
     void everyTextFits_data();
     void everyTextFits();
+    void reservationStripIsOneRow();
 
 private:
     std::unique_ptr<Showcase> m_showcase;
@@ -534,6 +535,26 @@ void TestTextFit::everyTextFits()
     const QStringList found = ClipChecker(kAllowances.value(scene)).check(window);
     QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 \"%2\":\n  ").arg(scene, window->windowTitle()) +
                                          found.join(QStringLiteral("\n  "))));
+}
+
+// Year, month, day, hour and minute read as one moment, left to right on one row.
+void TestTextFit::reservationStripIsOneRow()
+{
+    QWidget *window = m_showcase->open(QStringLiteral("main-message"));
+    QVERIFY(window);
+    int right = -1;
+    int top = -1;
+    for (const char *name : {"msg_jcbx_year", "msg_jcbx_month", "msg_jcbx_date", "msg_jcbx_hours", "msg_jcbx_minute"}) {
+        const auto *combo = window->findChild<QComboBox *>(QString::fromLatin1(name));
+        QVERIFY2(combo && combo->isVisible(), name);
+        const QRect place(combo->mapTo(window, QPoint(0, 0)), combo->size());
+        if (top >= 0) {
+            QCOMPARE(place.top(), top);
+        }
+        QVERIFY2(place.left() > right, name);
+        top = place.top();
+        right = place.right();
+    }
 }
 
 QTEST_MAIN(TestTextFit)
