@@ -261,8 +261,7 @@ private:
         fits(edit, edit->font(), edit->text(), room);
     }
 
-    // A column may lie past the view's right edge (reached with the scroll bar) only
-    // where the table of windows allows it.
+    // Whether the window's allowance names the view's column.
     static bool allowed(const QHash<QString, QStringList> &columns, const QAbstractItemView *view, int column)
     {
         const QStringList titles = columns.value(view->objectName());
@@ -304,7 +303,14 @@ private:
         const int viewport = view->viewport()->width();
         const int focus = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
         OptionMirror mirror;
-        QList<QPair<QPersistentModelIndex, QString>> cut;
+        struct Cut
+        {
+            QPersistentModelIndex index;
+            QString text;
+            int wide;
+            int room;
+        };
+        QList<Cut> cut;
         QSet<int> outOfView;
         checkRows(view, QModelIndex(), [&](const QModelIndex &index) {
             QStyleOptionViewItem option;
@@ -336,20 +342,18 @@ private:
                 return;
             }
             if (wide > room.width()) {
-                cut << qMakePair(QPersistentModelIndex(index), option.text);
-                m_cutRoom.insert(option.text, room.width());
-                m_cutWide.insert(option.text, wide);
+                cut << Cut{index, option.text, wide, room.width()};
             }
         });
         // One line per column is enough to find the fault.
         QSet<int> reported;
-        for (const auto &[index, text] : std::as_const(cut)) {
-            if (reported.contains(index.column())) {
+        for (const Cut &c : std::as_const(cut)) {
+            if (reported.contains(c.index.column())) {
                 continue;
             }
-            if (!allowed(m_allowance.elided, view, index.column()) || !tipsWholeText(view, index, text)) {
-                report(view, text, m_cutWide.value(text), m_cutRoom.value(text));
-                reported.insert(index.column());
+            if (!allowed(m_allowance.elided, view, c.index.column()) || !tipsWholeText(view, c.index, c.text)) {
+                report(view, c.text, c.wide, c.room);
+                reported.insert(c.index.column());
             }
         }
     }
@@ -393,8 +397,6 @@ private:
     }
 
     Allowance m_allowance;
-    QHash<QString, int> m_cutRoom;
-    QHash<QString, int> m_cutWide;
     QStringList m_found;
 };
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTreeView>
 
 namespace {
@@ -101,11 +102,11 @@ bool Showcase::fill()
     bool ok = m_env.exec(QStringLiteral("INSERT INTO user_mst (tel_grp, tel_no, user_id, user_name, mail_id) "
                                         "VALUES ('011', '98765432', ?, '남궁민수', 'minsu.namgung@corvella.co.kr')"),
                          {kUser});
-    QMap<QString, bool> groups;
+    QSet<QString> groups;
     for (const Member &m : kMembers) {
         const QString group = QString::fromUtf8(m.group);
         if (!groups.contains(group)) {
-            groups.insert(group, true);
+            groups.insert(group);
             ok = ok && m_env.exec(QStringLiteral("INSERT INTO grp_mst VALUES (?, ?, ?, '2026-12-01 00:00:00')"),
                                   {group, kUser, group});
         }
