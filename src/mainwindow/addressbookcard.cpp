@@ -11,6 +11,7 @@
 #include "stringtreemodel.h"
 #include "stringtreeview.h"
 #include "tablemodel1.h"
+#include "textfit.h"
 #include "trace.h"
 #include "user.h"
 
@@ -91,13 +92,19 @@ void AddressBookCard::buildControls()
     m_tree->setGeometry(8, 26, 132, 148);
 
     m_table = listTable(QStringLiteral("grp_JTable1"), m_tableModel, this);
-    setTableFont(m_table, 12);
+    // At 11 px the tick, a four-syllable name and a dashed eleven-digit number fit
+    // side by side in the table's width.
+    setTableFont(m_table, 11);
     setBlackGrid(m_table);
     // The tick column is narrower than the style's default minimum.
     m_table->horizontalHeader()->setMinimumSectionSize(10);
     m_table->setColumnWidth(0, 10);
     m_table->setColumnWidth(1, 54);
     m_table->setColumnWidth(2, 90);
+    TextFit::fitColumns(m_table);
+    // The columns hold their texts whole; what the preferred widths give beyond the
+    // view is blank, not worth a scroll bar.
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setGeometry(170, 26, 163, 148);
 
     m_addToGroup = placedImageButton(this, QStringLiteral("grp_jbtn_add"), QStringLiteral("qv_mess_pop03_but02.gif"),

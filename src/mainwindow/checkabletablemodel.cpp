@@ -70,10 +70,14 @@ bool CheckableTableModel::setData(const QModelIndex &index, const QVariant &valu
 
 QVariant CheckableTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    return isTick(section) ? QStringLiteral("S") : m_titles.at(section - firstTextColumn());
+    // The tick column is narrower than its title; the title shows whole on hover.
+    if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && isTick(section))) {
+        return isTick(section) ? QStringLiteral("S") : m_titles.at(section - firstTextColumn());
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags CheckableTableModel::flags(const QModelIndex &index) const

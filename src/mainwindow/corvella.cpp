@@ -1,6 +1,7 @@
 #include "corvella.h"
 
 #include "addressbookcard.h"
+#include "fonts.h"
 #include "historycard.h"
 #include "imagebutton.h"
 #include "images.h"
@@ -39,6 +40,7 @@ Corvella::Corvella()
 {
     setObjectName(QStringLiteral("Corvella"));
     setWindowTitle(QStringLiteral("Corvella"));
+    useInterfaceFont(this);
     setAutoFillBackground(true);
     setPalette(colour(this, QColor(224, 249, 174)));
     setFixedSize(kWidth, kHeight);

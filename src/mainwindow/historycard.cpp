@@ -7,6 +7,7 @@
 #include "listtable.h"
 #include "seams.h"
 #include "settings.h"
+#include "textfit.h"
 #include "trace.h"
 
 #include <QDir>
@@ -140,6 +141,7 @@ QWidget *HistoryCard::addPage(const QString &name, const QString &tabTitle, cons
     for (int column = 0; column < widths.size(); ++column) {
         table->setColumnWidth(column, widths.at(column));
     }
+    TextFit::fitColumns(table);
     table->setGeometry(6, 28, 317, 212);
 
     m_tabs->addTab(page, tabTitle);

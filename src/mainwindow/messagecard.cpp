@@ -101,7 +101,8 @@ void MessageCard::buildControls()
     m_message->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_message->setGeometry(8, 62, 150, 210);
+    // Shorter than the right-hand column, so the reservation strip runs on one row below it.
+    m_message->setGeometry(8, 62, 150, 186);
 
     QLabel *example = label(QStringLiteral("(예:0111234567,0161234567...)"), QRect(8, 44, 327, 16), this);
     example->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -131,7 +132,7 @@ void MessageCard::buildControls()
 
     m_prompt = new QRadioButton(QStringLiteral("즉시 전송"), this);
     m_prompt->setObjectName(QStringLiteral("msg_jrbtn_prompt"));
-    m_prompt->setGeometry(164, 146, 80, 20);
+    m_prompt->setGeometry(164, 146, 72, 20);
     m_prompt->setChecked(true);
     m_reserved = new QRadioButton(QStringLiteral("예약 전송"), this);
     m_reserved->setObjectName(QStringLiteral("msg_jrbtn_reserved"));
@@ -145,23 +146,23 @@ void MessageCard::buildControls()
     m_count->setEnabled(false);
     m_count->setReadOnly(true);
     m_count->setAlignment(Qt::AlignCenter);
-    m_count->setGeometry(244, 146, 32, 20);
-    QLabel *bytes = label(QStringLiteral(" Byte/ "), QRect(276, 146, 38, 20), this);
+    m_count->setGeometry(236, 146, 28, 20);
+    QLabel *bytes = label(QStringLiteral(" Byte/ "), QRect(264, 146, 44, 20), this);
     QFont bold = bytes->font();
     bold.setBold(true);
     bytes->setFont(bold);
-    m_pieces = label(QString(), QRect(314, 146, 12, 20), this);
+    m_pieces = label(QString(), QRect(308, 146, 16, 20), this);
     m_pieces->setObjectName(QStringLiteral("msg_JlblCnt"));
     m_pieces->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label(QStringLiteral("건"), QRect(327, 146, 12, 20), this);
+    label(QStringLiteral("건"), QRect(325, 146, 14, 20), this);
 
     const int year = Clock::instance().now().date().year();
     m_year = addCombo("msg_jcbx_year", {QString::number(year), QString::number(year + 1), QString::number(year + 2)},
-                      QStringLiteral("년"), 164, 194, 62);
-    m_month = addCombo("msg_jcbx_month", twoDigitItems(1, 12), QStringLiteral("월"), 240, 194, 44);
-    m_date = addCombo("msg_jcbx_date", twoDigitItems(1, 31), QStringLiteral("일"), 164, 218, 44);
-    m_hours = addCombo("msg_jcbx_hours", twoDigitItems(1, 24), QStringLiteral("시"), 222, 218, 44);
-    m_minute = addCombo("msg_jcbx_minute", twoDigitItems(1, 59) << twoDigits(0), QStringLiteral("분"), 280, 218, 44);
+                      QStringLiteral("년"), 8, 254, 60);
+    m_month = addCombo("msg_jcbx_month", twoDigitItems(1, 12), QStringLiteral("월"), 84, 254, 46);
+    m_date = addCombo("msg_jcbx_date", twoDigitItems(1, 31), QStringLiteral("일"), 146, 254, 46);
+    m_hours = addCombo("msg_jcbx_hours", twoDigitItems(1, 24), QStringLiteral("시"), 208, 254, 46);
+    m_minute = addCombo("msg_jcbx_minute", twoDigitItems(1, 59) << twoDigits(0), QStringLiteral("분"), 270, 254, 46);
 
     m_progressText = label(QStringLiteral("메시지 전송중...."), QRect(8, 24, 110, 14), this);
     m_progressText->setObjectName(QStringLiteral("msg_jl_progress"));
@@ -206,7 +207,7 @@ QComboBox *MessageCard::addCombo(const char *name, const QStringList &items, con
     combo->setObjectName(QString::fromLatin1(name));
     combo->addItems(items);
     combo->setGeometry(x, y, width, 20);
-    label(unit, QRect(x + width, y, 12, 20), this);
+    label(unit, QRect(x + width + 1, y, 14, 20), this);
     return combo;
 }
 

@@ -7,6 +7,7 @@
 #include "seams.h"
 #include "socket_client_log.h"
 #include "tablemodel_code.h"
+#include "textfit.h"
 #include "trace.h"
 #include "user.h"
 
@@ -43,6 +44,7 @@ void SettingsCard::buildControls()
     setBlackGrid(m_table);
     m_table->setColumnWidth(0, 20);
     m_table->setColumnWidth(1, 160);
+    TextFit::fitColumns(m_table);
     m_table->setGeometry(8, 26, 150, 196);
 
     auto *nameLabel = new QLabel(QStringLiteral("기념일명"), this);
@@ -66,13 +68,14 @@ void SettingsCard::buildControls()
     methodTitle->setGeometry(175, 6, 158, 18);
     auto *selectLabel = new QLabel(QStringLiteral("선 택"), this);
     selectLabel->setFont(plainFont(12));
-    selectLabel->setGeometry(175, 32, 34, 20);
+    selectLabel->setGeometry(166, 32, 32, 20);
     m_smsType = new QComboBox(this);
     m_smsType->setObjectName(QStringLiteral("func_JCmb_sms_type"));
     m_smsType->addItems({QStringLiteral("인터넷으로 전송"), QStringLiteral("Kestro주니어로 전송")});
     m_smsType->setFont(plainFont(12));
     m_smsType->setEnabled(false);
-    m_smsType->setGeometry(211, 32, 122, 20);
+    // Wide enough for "Kestro주니어로 전송" whole.
+    m_smsType->setGeometry(199, 32, 138, 20);
 
     QLabel *timingIcon = imageLabel(QStringLiteral("corv_set_tl03.gif"), QString(), this);
     timingIcon->setGeometry(175, 74, 14, 14);

@@ -5,6 +5,7 @@
 #include "imagebutton.h"
 #include "stringtreemodel.h"
 #include "stringtreeview.h"
+#include "textfit.h"
 #include "trace.h"
 
 #include <QCloseEvent>
@@ -54,6 +55,7 @@ EmoSpec_Form::EmoSpec_Form() : m_stringTreeModel1(new StringTreeModel(this))
     Trace::line(QStringLiteral("empspec form loading"));
     setObjectName(QStringLiteral("EmoSpec_Form"));
     setWindowTitle(QStringLiteral("특수문자/이모티콘"));
+    useInterfaceFont(this);
     setModal(true);
     fillBackground(this, QColor(231, 248, 175));
     setFixedSize(219, 219);
@@ -81,7 +83,8 @@ void EmoSpec_Form::buildControls()
     emoPanel->setObjectName(QStringLiteral("jpl_emoPanel"));
     fillBackground(emoPanel, QColor(211, 208, 199));
     auto *emoLayout = new QVBoxLayout(emoPanel);
-    emoLayout->setContentsMargins(2, 2, 2, 2);
+    // One pixel of border leaves the grid room for its widest texts.
+    emoLayout->setContentsMargins(1, 1, 1, 1);
     emoLayout->addWidget(buildGrid());
     m_tabs->addTab(emoPanel, QStringLiteral("특수문자"));
 
@@ -123,11 +126,19 @@ QWidget *EmoSpec_Form::buildGrid()
         cell->setPalette(colours);
         cell->setMinimumWidth(0);
         cell->setCursor(Qt::PointingHandCursor);
-        // A cell is about 20 pixels wide, too narrow for "*^^*": the tip shows the whole text.
         cell->setToolTip(cell->text());
         cell->setCursorPosition(0);
         layout->addWidget(cell, (k - 1) / kColumns, (k - 1) % kColumns);
         m_cells << cell;
+    }
+    // The short emoticons ("*^^*") need wider columns than the symbols; the symbols'
+    // columns give up the room.
+    for (int column = 0; column < kColumns; ++column) {
+        int width = 0;
+        for (int row = 0; row < kRows; ++row) {
+            width = qMax(width, TextFit::fieldWidth(m_cells.at(row * kColumns + column)));
+        }
+        layout->setColumnMinimumWidth(column, width);
     }
     return grid;
 }

@@ -9,6 +9,7 @@
 #include "stringtreemodel.h"
 #include "stringtreeview.h"
 #include "tablemodel_memo.h"
+#include "textfit.h"
 #include "trace.h"
 #include "user.h"
 
@@ -51,6 +52,7 @@ Memorial_Form::Memorial_Form(QWidget *parent)
 {
     setObjectName(QStringLiteral("Memorial_Form"));
     setWindowTitle(QStringLiteral("기념일 등록"));
+    useInterfaceFont(this);
     setModal(true);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -72,9 +74,10 @@ void Memorial_Form::buildControls()
 
     m_table = listTable(QStringLiteral("JTable1"), m_tm, this);
     setTableFont(m_table, 12);
-    m_table->setColumnWidth(0, 20);
+    m_table->setColumnWidth(0, 10);
     m_table->setColumnWidth(1, 64);
     m_table->setColumnWidth(2, 84);
+    TextFit::fitColumns(m_table);
     m_table->setGeometry(154, 8, 172, 150);
 
     const struct

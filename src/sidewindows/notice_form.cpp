@@ -1,11 +1,13 @@
 #include "notice_form.h"
 
 #include "corvella.h"
+#include "fonts.h"
 #include "imagebutton.h"
 #include "listtable.h"
 #include "newsmodel.h"
 #include "seams.h"
 #include "socket_client_log.h"
+#include "textfit.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +26,7 @@ Notice_Form::Notice_Form()
     setObjectName(QStringLiteral("Notice_Form"));
     m_nm = new NewsModel(m_db, this);
     setWindowTitle(kTitle);
+    useInterfaceFont(this);
     setModal(false);
     setFixedSize(252, 281);
     setAutoFillBackground(true);
@@ -40,6 +43,8 @@ Notice_Form::Notice_Form()
     for (int column = 0; column < 4; ++column) {
         m_table->setColumnWidth(column, widths[column]);
     }
+    TextFit::fitColumns(m_table);
+    TextFit::tipWholeText(m_list);
 }
 
 Notice_Form::Notice_Form(const QString &title, Corvella *main) : Notice_Form()
@@ -62,11 +67,7 @@ void Notice_Form::buildControls()
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // The narrow fixed columns hold a whole date only in a small font and without an ellipsis.
-    QFont small = m_table->font();
-    small.setPixelSize(11);
-    m_table->setFont(small);
-    m_table->setTextElideMode(Qt::ElideNone);
+    m_table->setFont(plainFont(11));
 
     m_confirm = new ImageButton(QStringLiteral("qv_conbut01.gif"), QStringLiteral("qv_conbut01a.gif"),
                                 QStringLiteral("확인"), this);

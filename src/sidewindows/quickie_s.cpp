@@ -2,6 +2,7 @@
 
 #include "browserhost.h"
 #include "corvella.h"
+#include "fonts.h"
 #include "seams.h"
 #include "settings.h"
 #include "socket_client_log.h"
@@ -17,6 +18,7 @@ QuickIE_s::QuickIE_s()
 {
     setObjectName(QStringLiteral("QuickIE_s"));
     setWindowTitle(QStringLiteral("Corvella 충전서비스"));
+    useInterfaceFont(this);
     setModal(true);
     setFixedSize(360, 510);
     auto *layout = new QVBoxLayout(this);

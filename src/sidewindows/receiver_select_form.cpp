@@ -1,16 +1,19 @@
 #include "receiver_select_form.h"
 
 #include "corvella.h"
+#include "fonts.h"
 #include "imagebutton.h"
 #include "listtable.h"
 #include "messagecard.h"
 #include "seams.h"
 #include "stringtreemodel.h"
 #include "tablemodel.h"
+#include "textfit.h"
 #include "trace.h"
 #include "user.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -38,6 +41,7 @@ Receiver_Select_Form::Receiver_Select_Form() : m_tm(new TableModel(this)), m_str
     Trace::line(QStringLiteral("receiver select frame loading"));
     setObjectName(QStringLiteral("Receiver_Select_Form"));
     setWindowTitle(QStringLiteral("수신자 선택"));
+    useInterfaceFont(this);
     setModal(true);
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -60,31 +64,38 @@ void Receiver_Select_Form::buildControls()
 {
     QLabel *treeTitle = imageLabel(QStringLiteral("qv_mess_pop03_tl01.gif"), QStringLiteral("주소록"), this);
     treeTitle->setObjectName(QStringLiteral("JLabel3"));
-    treeTitle->setGeometry(6, 6, 112, 18);
+    // The tree gives the table room for a name and a whole number side by side.
+    treeTitle->setGeometry(6, 6, 95, 18);
     QLabel *tableTitle = imageLabel(QStringLiteral("qv_mess_pop03_tl02.gif"), QStringLiteral("받는 사람"), this);
     tableTitle->setObjectName(QStringLiteral("JLabel4"));
-    tableTitle->setGeometry(150, 6, 154, 18);
+    tableTitle->setGeometry(129, 6, 175, 18);
 
     m_tree = new StringTreeView(QStringLiteral("JTree1"), m_stringTreeModel1, this);
     m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->setGeometry(6, 26, 112, 162);
+    m_tree->setGeometry(6, 26, 95, 162);
+    // Shallow steps keep a member's four syllables whole in the narrow tree.
+    m_tree->setIndentation(10);
 
     m_add = new ImageButton(QStringLiteral("qv_mess_pop03_but01.gif"), QString(), QStringLiteral("▶"), this);
     m_add->setObjectName(QStringLiteral("jbtn_add"));
-    m_add->setGeometry(122, 80, 24, 20);
+    m_add->setGeometry(103, 80, 24, 20);
     m_del = new ImageButton(QStringLiteral("qv_mess_pop03_but02.gif"), QString(), QStringLiteral("◀"), this);
     m_del->setObjectName(QStringLiteral("jbtn_del"));
-    m_del->setGeometry(122, 106, 24, 20);
+    m_del->setGeometry(103, 106, 24, 20);
 
     m_table = listTable(QStringLiteral("JTable1"), m_tm, this);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTableFont(m_table, 11);
     m_table->setFrameShadow(QFrame::Sunken);
-    // The tick column is as narrow as a check box allows.
-    m_table->setColumnWidth(0, 20);
+    m_table->setColumnWidth(0, 10);
     m_table->setColumnWidth(1, 53);
     m_table->setColumnWidth(2, 53);
     m_table->setColumnWidth(3, 85);
-    m_table->setGeometry(150, 26, 154, 162);
+    TextFit::fitColumns(m_table);
+    // The four columns are wider than the table: the number comes right after the
+    // name, so the first view shows whom a row reaches; the group lies to the right.
+    m_table->horizontalHeader()->moveSection(1, 3);
+    m_table->setGeometry(129, 26, 175, 162);
 
     m_cancel = new ImageButton(QStringLiteral("qv_mem_pop01_but04.gif"), QStringLiteral("qv_mem_pop01_but04a.gif"),
                                QStringLiteral("취소"), this);

@@ -1,5 +1,7 @@
 #include "accountdialog.h"
 
+#include "fonts.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -7,6 +9,7 @@
 AccountDialog::AccountDialog(const QString &title, const QSize &content, int dx, int dy) : m_dx(dx), m_dy(dy)
 {
     setWindowTitle(title);
+    useInterfaceFont(this);
     setFixedSize(content);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -31,9 +34,7 @@ void AccountDialog::setVisible(bool visible)
 QLabel *AccountDialog::label(const QString &text, const QRect &bounds, const QColor &colour, int pixelSize)
 {
     auto *label = new QLabel(text, this);
-    QFont font(QStringLiteral("Dialog"));
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
+    label->setFont(plainFont(pixelSize));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);

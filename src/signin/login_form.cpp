@@ -1,6 +1,7 @@
 #include "login_form.h"
 
 #include "corvella.h"
+#include "fonts.h"
 #include "imagebutton.h"
 #include "images.h"
 #include "logindownload.h"
@@ -44,6 +45,7 @@ Login_Form::Login_Form(QWidget *parent) : QWidget(parent)
 void Login_Form::buildControls()
 {
     setWindowTitle(QStringLiteral("로그인"));
+    useInterfaceFont(this);
     setWindowIcon(QIcon(Images::pixmap(QStringLiteral("icon/bar_icon_main.gif"))));
     setFixedSize(172, 241);
     setAutoFillBackground(true);

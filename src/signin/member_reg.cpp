@@ -30,12 +30,12 @@ Member_Reg::Member_Reg()
     setObjectName(QStringLiteral("Member_Reg"));
     JButton1 = new ImageButton(QStringLiteral("qv_conbut01.gif"), QString(), QStringLiteral("확인"), this);
     JButton1->setObjectName(QStringLiteral("JButton1"));
-    JButton1->setGeometry(200, kIdRow, 56, 20);
+    JButton1->setGeometry(200, kIdRow - 1, 60, 22);
     label(QStringLiteral("(4 ~ 17자의 영문, 숫자만 가능)"), QRect(kFieldLeft, kIdRow + 21, 220, 16), QColor(255, 0, 0),
           11);
     JButton2 = new ImageButton(QStringLiteral("qv_conbut01.gif"), QString(), QStringLiteral("확인"), this);
     JButton2->setObjectName(QStringLiteral("JButton2"));
-    JButton2->setGeometry(246, kResidentRow, 56, 20);
+    JButton2->setGeometry(246, kResidentRow - 1, 60, 22);
 
     m_res1Guard->setFullFieldRule(6, QStringLiteral("6자리를 입력하세요"));
 

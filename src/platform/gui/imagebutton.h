@@ -14,6 +14,7 @@ public:
     ImageButton(const QString &image, const QString &pressedImage, const QString &text, QWidget *parent = nullptr);
 
     bool hasImage() const { return !m_normal.isNull(); }
+    const QPixmap &image() const { return m_normal; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,7 @@
 #include "listtable.h"
 
+#include "fonts.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -107,8 +109,7 @@ QTableView *listTable(const QString &name, QAbstractItemModel *model, QWidget *p
 
 void setTableFont(QTableView *table, int pixelSize)
 {
-    QFont font;
-    font.setPixelSize(pixelSize);
+    const QFont font = plainFont(pixelSize);
     table->setFont(font);
     table->horizontalHeader()->setFont(font);
 }

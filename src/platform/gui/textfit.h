@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemView;
+class QLineEdit;
+class QTableView;
+
+// Sizing that keeps the windows' texts whole at the interface font.
+namespace TextFit {
+
+// The longest values a list realistically shows.
+inline const QString kName = QStringLiteral("남궁민수");            // four syllables
+inline const QString kDashedPhone = QStringLiteral("011-12345678"); // eleven digits as the store gives them
+inline const QString kPhone = QStringLiteral("01112345678");        // the same, run together
+inline const QString kKind = QStringLiteral("결혼기념일");          // the longest anniversary kind
+inline const QString kDate = QStringLiteral("1980-12-24");
+inline const QString kMoment = QStringLiteral("2026-12-17 09:41:07");
+
+// The width a cell of the view needs to show the text whole: its advance in the
+// view's font and the margins the style keeps inside a cell.
+int cellWidth(const QAbstractItemView *view, const QString &text);
+
+// The width a frameless line edit needs to show its text whole.
+int fieldWidth(const QLineEdit *field);
+
+// Widens the column, never narrows it, so that its title and every sample show whole.
+void widenColumn(QTableView *table, int column, const QStringList &samples = {});
+
+// Widens every column for its title and for the longest value a column of that title
+// shows (a name, a number, a moment, ...); free text such as messages and mail
+// addresses is cut with an ellipsis and shown whole as a tooltip (tipWholeText).
+// A column whose header gives its title as a tooltip keeps its width.
+void fitColumns(QTableView *table);
+
+// A cell too narrow for its text shows the text cut with an ellipsis; resting the
+// pointer on it shows the whole text as a tooltip.
+void tipWholeText(QAbstractItemView *view);
+
+} // namespace TextFit

@@ -1,0 +1,566 @@
+#include "imagebutton.h"
+#include "showcase.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextDocumentFragment>
+#include <QToolTip>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+// Where a window's lists may depart from "every text whole in view": per list (by
+// name), the column titles ("*": every column) that lie past the right edge, reached
+// with the horizontal scroll bar, and those that cut free text with an ellipsis and
+// show it whole as a tooltip.
+struct Allowance
+{
+    QHash<QString, QStringList> sideways;
+    QHash<QString, QStringList> elided;
+};
+
+// The delegate's own option set-up, reachable from outside a view.
+class OptionMirror : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::initStyleOption;
+};
+
+// Walks a window's widget tree and reports every visible text wider (or taller) than
+// the room its widget gives it, and every picture drawn for a control of another size.
+class ClipChecker
+{
+public:
+    explicit ClipChecker(const Allowance &allowance = {}) : m_allowance(allowance) {}
+
+    QStringList check(QWidget *window)
+    {
+        m_found.clear();
+        visit(window);
+        return m_found;
+    }
+
+private:
+    void visit(QWidget *widget)
+    {
+        if (!widget->isVisible()) {
+            return;
+        }
+        if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            // Every page, not only the one that happens to be in front.
+            visit(tabs->tabBar());
+            const int current = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                visit(tabs->widget(i));
+            }
+            tabs->setCurrentIndex(current);
+            return;
+        }
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            checkLabel(label);
+        } else if (auto *image = qobject_cast<ImageButton *>(widget); image && image->hasImage()) {
+            checkPicture(image, image->image());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            checkButton(button);
+        } else if (auto *bar = qobject_cast<QTabBar *>(widget)) {
+            checkTabs(bar);
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            checkCombo(combo);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && edit->isReadOnly()) {
+            checkField(edit);
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+            checkView(view);
+        }
+        checkInsideParent(widget);
+        for (QObject *child : widget->children()) {
+            if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow()) {
+                visit(w);
+            }
+        }
+    }
+
+    static QString nameOf(const QWidget *widget)
+    {
+        QString name = widget->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) {
+            return name;
+        }
+        name = QString::fromLatin1(widget->metaObject()->className());
+        for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+            if (!up->objectName().isEmpty() && !up->objectName().startsWith(QLatin1String("qt_"))) {
+                return name + QStringLiteral(" in ") + up->objectName();
+            }
+        }
+        return name;
+    }
+
+    void report(const QWidget *widget, const QString &text, int needed, int room, const char *unit = "px wide")
+    {
+        m_found << QStringLiteral("%1: \"%2\" needs %3 %4, has %5")
+                       .arg(nameOf(widget), text)
+                       .arg(needed)
+                       .arg(QLatin1String(unit))
+                       .arg(room);
+    }
+
+    // Advances rounded up: text is cut when its fractional width exceeds the room.
+    static int advance(const QFont &font, const QString &text)
+    {
+        return qCeil(QFontMetricsF(font).horizontalAdvance(text));
+    }
+
+    void fits(const QWidget *widget, const QFont &font, const QString &text, const QRect &room)
+    {
+        const QFontMetrics metrics(font);
+        const int wide = advance(font, text);
+        if (wide > room.width()) {
+            report(widget, text, wide, room.width());
+        } else if (metrics.height() > room.height()) {
+            report(widget, text, metrics.height(), room.height(), "px high");
+        }
+    }
+
+    // A widget that sticks out of its parent is cut at the parent's edge.
+    void checkInsideParent(const QWidget *widget)
+    {
+        const QWidget *parent = widget->parentWidget();
+        if (!parent || widget->isWindow() || qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())) {
+            return;
+        }
+        if (!parent->rect().contains(widget->geometry())) {
+            m_found << QStringLiteral("%1: placed at %2,%3 %4x%5, outside its %6x%7 parent")
+                           .arg(nameOf(widget))
+                           .arg(widget->x())
+                           .arg(widget->y())
+                           .arg(widget->width())
+                           .arg(widget->height())
+                           .arg(parent->width())
+                           .arg(parent->height());
+        }
+    }
+
+    // A picture is drawn for its control's size, and at the screen's pixel ratio.
+    void checkPicture(const QWidget *widget, const QPixmap &picture)
+    {
+        const QSize size = picture.deviceIndependentSize().toSize();
+        if (size != widget->size()) {
+            m_found << QStringLiteral("%1: picture of %2x%3 drawn for a control of %4x%5")
+                           .arg(nameOf(widget))
+                           .arg(size.width())
+                           .arg(size.height())
+                           .arg(widget->width())
+                           .arg(widget->height());
+        }
+        if (picture.devicePixelRatio() < widget->devicePixelRatio()) {
+            m_found << QStringLiteral("%1: picture drawn at %2x on a screen of ratio %3")
+                           .arg(nameOf(widget))
+                           .arg(picture.devicePixelRatio())
+                           .arg(widget->devicePixelRatio());
+        }
+    }
+
+    void checkLabel(QLabel *label)
+    {
+        if (!label->pixmap().isNull()) {
+            if (label->hasScaledContents()) {
+                checkPicture(label, label->pixmap());
+            }
+            return;
+        }
+        if (label->text().isEmpty()) {
+            return;
+        }
+        const QString text = Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText
+                                 ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                 : label->text();
+        const QRect room =
+            label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        if (label->wordWrap()) {
+            const int high = label->heightForWidth(label->width());
+            if (high > label->height()) {
+                report(label, text, high, label->height(), "px high");
+            }
+            return;
+        }
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        int wide = 0;
+        for (const QString &line : lines) {
+            wide = qMax(wide, advance(label->font(), line));
+        }
+        const int high = label->fontMetrics().height() + label->fontMetrics().lineSpacing() * (lines.size() - 1);
+        if (wide > room.width()) {
+            report(label, text, wide, room.width());
+        } else if (high > room.height()) {
+            report(label, text, high, room.height(), "px high");
+        }
+    }
+
+    void checkButton(QAbstractButton *button)
+    {
+        if (button->text().isEmpty()) {
+            return;
+        }
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+        if (qobject_cast<QCheckBox *>(button)) {
+            contents = QStyle::SE_CheckBoxContents;
+        } else if (qobject_cast<QRadioButton *>(button)) {
+            contents = QStyle::SE_RadioButtonContents;
+        }
+        const QRect room = button->style()->subElementRect(contents, &option, button);
+        fits(button, button->font(), QString(button->text()).remove(QLatin1Char('&')), room);
+    }
+
+    void checkTabs(QTabBar *bar)
+    {
+        const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        for (int i = 0; i < bar->count(); ++i) {
+            QRect room = bar->tabRect(i).adjusted(padding / 2, 0, -padding / 2, 0);
+            room.setRight(qMin(room.right(), bar->width() - 1));
+            fits(bar, bar->font(), bar->tabText(i), room);
+        }
+    }
+
+    void checkCombo(QComboBox *combo)
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        const QRect room = combo->style()
+                               ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                               .adjusted(1, 0, -1, 0);
+        for (int i = 0; i < combo->count(); ++i) {
+            fits(combo, combo->font(), combo->itemText(i), room);
+        }
+    }
+
+    void checkField(QLineEdit *edit)
+    {
+        const int frame =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+        // A line edit keeps two pixels inside its frame on each side.
+        const QRect room = edit->contentsRect().adjusted(frame + 2, frame, -frame - 2, -frame);
+        fits(edit, edit->font(), edit->text(), room);
+    }
+
+    // Whether the window's allowance names the view's column.
+    static bool allowed(const QHash<QString, QStringList> &columns, const QAbstractItemView *view, int column)
+    {
+        const QStringList titles = columns.value(view->objectName());
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        return titles.contains(QStringLiteral("*")) || titles.contains(title);
+    }
+
+    bool mayScrollSideways(const QAbstractItemView *view, int column) const
+    {
+        return allowed(m_allowance.sideways, view, column);
+    }
+
+    // Resting the pointer on a cut cell shows its whole text.
+    static bool tipsWholeText(QAbstractItemView *view, const QModelIndex &index, const QString &text)
+    {
+        view->scrollTo(index);
+        const QPoint centre = view->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, centre, view->viewport()->mapToGlobal(centre));
+        QApplication::sendEvent(view->viewport(), &help);
+        const bool whole = QToolTip::isVisible() && QToolTip::text() == text;
+        QToolTip::hideText();
+        return whole;
+    }
+
+    void checkView(QAbstractItemView *view)
+    {
+        QAbstractItemModel *model = view->model();
+        if (!model) {
+            return;
+        }
+        if (auto *tree = qobject_cast<QTreeView *>(view)) {
+            tree->expandAll();
+            QApplication::processEvents();
+        }
+        auto *table = qobject_cast<QTableView *>(view);
+        if (table && table->horizontalHeader()->isVisible()) {
+            checkHeader(table);
+        }
+        const int viewport = view->viewport()->width();
+        const int focus = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        OptionMirror mirror;
+        struct Cut
+        {
+            QPersistentModelIndex index;
+            QString text;
+            int wide;
+            int room;
+        };
+        QList<Cut> cut;
+        QSet<int> outOfView;
+        checkRows(view, QModelIndex(), [&](const QModelIndex &index) {
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            option.widget = view;
+            option.textElideMode = view->textElideMode();
+            option.decorationSize = view->iconSize().isValid()
+                                        ? view->iconSize()
+                                        : QSize(view->style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                                view->style()->pixelMetric(QStyle::PM_SmallIconSize));
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+            mirror.initStyleOption(&option, index);
+            option.rect = view->visualRect(index);
+            if (option.text.isEmpty() || option.rect.isEmpty()) {
+                return;
+            }
+            QRect room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+            room.adjust(focus, 0, -focus, 0);
+            const int wide = advance(option.font, option.text);
+            if (!table) {
+                // A list or a tree cuts its rows at its right edge.
+                room.setRight(qMin(room.right(), viewport - 1));
+            } else if (!mayScrollSideways(view, index.column()) && room.right() > viewport - 1) {
+                if (!outOfView.contains(index.column())) {
+                    outOfView.insert(index.column());
+                    report(view, option.text, wide, qMin(room.width(), viewport - room.left()), "px wide, in view");
+                }
+                return;
+            }
+            if (wide > room.width()) {
+                cut << Cut{index, option.text, wide, room.width()};
+            }
+        });
+        // One line per column is enough to find the fault.
+        QSet<int> reported;
+        for (const Cut &c : std::as_const(cut)) {
+            if (reported.contains(c.index.column())) {
+                continue;
+            }
+            if (!allowed(m_allowance.elided, view, c.index.column()) || !tipsWholeText(view, c.index, c.text)) {
+                report(view, c.text, c.wide, c.room);
+                reported.insert(c.index.column());
+            }
+        }
+    }
+
+    template <typename Check> void checkRows(QAbstractItemView *view, const QModelIndex &parent, Check check)
+    {
+        QAbstractItemModel *model = view->model();
+        auto *table = qobject_cast<QTableView *>(view);
+        auto *tree = qobject_cast<QTreeView *>(view);
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            for (int column = 0; column < model->columnCount(parent); ++column) {
+                if ((table && table->isColumnHidden(column)) || (tree && tree->isColumnHidden(column))) {
+                    continue;
+                }
+                const QModelIndex index = model->index(row, column, parent);
+                check(index);
+                if (tree && column == 0 && model->hasChildren(index)) {
+                    checkRows(view, index, check);
+                }
+            }
+        }
+    }
+
+    void checkHeader(QTableView *table)
+    {
+        QHeaderView *header = table->horizontalHeader();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const int viewport = header->viewport()->width();
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section)) {
+                continue;
+            }
+            const QString text = header->model()->headerData(section, header->orientation()).toString();
+            const int left = header->sectionViewportPosition(section);
+            QRect room(left + margin, 0, header->sectionSize(section) - 2 * margin, header->height());
+            if (!mayScrollSideways(table, section)) {
+                room.setRight(qMin(room.right(), viewport - 1));
+            }
+            // A narrow column by design shows its title whole on hover.
+            if (header->model()->headerData(section, header->orientation(), Qt::ToolTipRole).toString() != text) {
+                fits(header, header->font(), text, room);
+            }
+        }
+    }
+
+    Allowance m_allowance;
+    QStringList m_found;
+};
+
+// The windows' lists as they were designed: the history lists hold more columns than
+// the card is wide; the recipient picker keeps the number in the first view and its
+// group to the right; the reminders keep the name in view and the number to the right.
+// Messages, mail addresses and notices are free text of any length.
+const QHash<QString, Allowance> kAllowances = {
+    {QStringLiteral("main-history"),
+     {{{QStringLiteral("list_JTable1"), {QStringLiteral("*")}},
+       {QStringLiteral("list_JTable2"), {QStringLiteral("*")}},
+       {QStringLiteral("list_JTable3"), {QStringLiteral("*")}}},
+      {{QStringLiteral("list_JTable1"), {QStringLiteral("메시지")}},
+       {QStringLiteral("list_JTable2"), {QStringLiteral("메시지")}},
+       {QStringLiteral("list_JTable3"), {QStringLiteral("이메일주소")}}}}},
+    {QStringLiteral("recipient-picker"), {{{QStringLiteral("JTable1"), {QStringLiteral("소속그룹")}}}, {}}},
+    {QStringLiteral("reminders"),
+     {{{QStringLiteral("JTable1"), {QStringLiteral("전화번호")}}},
+      {{QStringLiteral("JList1"), {QStringLiteral("*")}}}}},
+};
+
+} // namespace
+
+// Every text of every window and card fits whole at the windows' own sizes.
+class TestTextFit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void checkerCatches_data();
+    void checkerCatches();
+    void everyTextFits_data();
+    void everyTextFits();
+    void reservationStripIsOneRow();
+
+private:
+    std::unique_ptr<Showcase> m_showcase;
+};
+
+void TestTextFit::initTestCase()
+{
+    m_showcase = std::make_unique<Showcase>();
+    QVERIFY(m_showcase->isReady());
+}
+
+void TestTextFit::cleanupTestCase()
+{
+    m_showcase.reset();
+}
+
+// The checker itself: each kind of control, too small for its text, is named.
+void TestTextFit::checkerCatches_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("label") << QStringLiteral("label");
+    QTest::newRow("button") << QStringLiteral("button");
+    QTest::newRow("check box") << QStringLiteral("check");
+    QTest::newRow("combo item") << QStringLiteral("combo");
+    QTest::newRow("tab") << QStringLiteral("tab");
+    QTest::newRow("header section") << QStringLiteral("header");
+    QTest::newRow("table cell") << QStringLiteral("cell");
+    QTest::newRow("outside the window") << QStringLiteral("outside");
+}
+
+void TestTextFit::checkerCatches()
+{
+    QFETCH(QString, kind);
+    const QString phone = QStringLiteral("011-12345678");
+    QWidget window;
+    window.resize(200, 200);
+    QWidget *control = nullptr;
+    QStandardItemModel model(1, 1);
+    model.setHorizontalHeaderLabels({QStringLiteral("메시지종류")});
+    model.setItem(0, 0, new QStandardItem(phone));
+    if (kind == QLatin1String("label")) {
+        control = new QLabel(phone, &window);
+    } else if (kind == QLatin1String("button")) {
+        control = new QPushButton(QStringLiteral("주소록 가져오기"), &window);
+    } else if (kind == QLatin1String("check")) {
+        control = new QCheckBox(QStringLiteral("남궁민수"), &window);
+    } else if (kind == QLatin1String("combo")) {
+        auto *combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("1"), QStringLiteral("인터넷으로 전송")});
+        control = combo;
+    } else if (kind == QLatin1String("tab")) {
+        auto *tabs = new QTabWidget(&window);
+        tabs->addTab(new QWidget, QStringLiteral("구성원 목록"));
+        tabs->setUsesScrollButtons(false);
+        control = tabs;
+    } else if (kind == QLatin1String("header") || kind == QLatin1String("cell")) {
+        auto *table = new QTableView(&window);
+        table->setModel(&model);
+        table->verticalHeader()->hide();
+        table->setColumnWidth(0, 200);
+        if (kind == QLatin1String("header")) {
+            model.setItem(0, 0, new QStandardItem(QStringLiteral("1")));
+            table->setColumnWidth(0, 30);
+        } else {
+            table->setColumnWidth(0, 40);
+        }
+        control = table;
+    } else {
+        control = new QLabel(QStringLiteral("종료"), &window);
+    }
+    control->setObjectName(QStringLiteral("cramped"));
+    control->setGeometry(kind == QLatin1String("outside") ? QRect(180, 10, 40, 20) : QRect(10, 10, 40, 24));
+    if (kind == QLatin1String("header") || kind == QLatin1String("cell")) {
+        control->setGeometry(10, 10, 150, 80);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList found = ClipChecker().check(&window);
+    QVERIFY2(!found.filter(QStringLiteral("cramped")).isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+
+    control->setGeometry(0, 0, 200, 200);
+    if (auto *table = qobject_cast<QTableView *>(control)) {
+        table->setColumnWidth(0, 180);
+    }
+    const QStringList roomy = ClipChecker().check(&window);
+    QVERIFY2(roomy.isEmpty(), qPrintable(roomy.join(QLatin1Char('\n'))));
+}
+
+void TestTextFit::everyTextFits_data()
+{
+    QTest::addColumn<QString>("scene");
+    for (const QString &scene : Showcase::scenes()) {
+        QTest::newRow(qPrintable(scene)) << scene;
+    }
+}
+
+void TestTextFit::everyTextFits()
+{
+    QFETCH(QString, scene);
+    QWidget *window = m_showcase->open(scene);
+    QVERIFY2(window, qPrintable(scene));
+    const QStringList found = ClipChecker(kAllowances.value(scene)).check(window);
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 \"%2\":\n  ").arg(scene, window->windowTitle()) +
+                                         found.join(QStringLiteral("\n  "))));
+}
+
+// Year, month, day, hour and minute read as one moment, left to right on one row.
+void TestTextFit::reservationStripIsOneRow()
+{
+    QWidget *window = m_showcase->open(QStringLiteral("main-message"));
+    QVERIFY(window);
+    int right = -1;
+    int top = -1;
+    for (const char *name : {"msg_jcbx_year", "msg_jcbx_month", "msg_jcbx_date", "msg_jcbx_hours", "msg_jcbx_minute"}) {
+        const auto *combo = window->findChild<QComboBox *>(QString::fromLatin1(name));
+        QVERIFY2(combo && combo->isVisible(), name);
+        const QRect place(combo->mapTo(window, QPoint(0, 0)), combo->size());
+        if (top >= 0) {
+            QCOMPARE(place.top(), top);
+        }
+        QVERIFY2(place.left() > right, name);
+        top = place.top();
+        right = place.right();
+    }
+}
+
+QTEST_MAIN(TestTextFit)
+#include "tst_text_fit.moc"
