@@ -32,6 +32,8 @@ private Q_SLOTS:
     void invalidReservationDate();
     void refused_data();
     void refused();
+    void senderPasses_data();
+    void senderPasses();
     void balanceExactlyTheChargePasses();
     void refusedPieceInTheMiddle();
     void pickedRecipientsGetTheirNames();
@@ -302,6 +304,28 @@ void TestSendRoad::refused()
     QCOMPARE(m_window->msg_jtxt_charge()->text(), balance);
     QCOMPARE(m_window->msg_jtxt_reciever()->text(), receiver);
     QCOMPARE(reloads.size(), 0);
+}
+
+void TestSendRoad::senderPasses_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::newRow("empty sender") << "";
+    QTest::newRow("12-digit sender") << "021234567890";
+}
+
+void TestSendRoad::senderPasses()
+{
+    QFETCH(QString, sender);
+    fill(QStringLiteral("0111111111"), QStringLiteral("hi"));
+    m_window->msg_jtxt_sender()->setText(sender);
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(gatewayLines(), QStringList{"cmd=SMS_SINGLE&code=11&rnumb=1111111&cbnumb=" + sender +
+                                         "&sender=corvella&msg=hi" + kImmediate});
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT sender_no, msg FROM msg_mst WHERE send_no > 41")),
+             QStringList{sender + "|hi"});
 }
 
 void TestSendRoad::balanceExactlyTheChargePasses()

@@ -200,7 +200,7 @@ bool Socket_Client::isValidReceiver(const QString &number)
 
 bool Socket_Client::isValidCallback(const QString &number)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,12}")));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,12}")));
     return pattern.match(number).hasMatch();
 }
 

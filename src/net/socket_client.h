@@ -55,7 +55,7 @@ public:
     // A receiver: digits only after trimming blanks, a carrier prefix of the
     // gateway's table and 7 or 8 further digits.
     static bool isValidReceiver(const QString &number);
-    // A callback number: digits only, at most 12.
+    // A callback number: digits only, at most 12; an empty one passes.
     static bool isValidCallback(const QString &number);
     // The text as it may travel: control characters other than line feed dropped.
     static QString cleanMessage(const QString &text);
