@@ -22,6 +22,9 @@
 #include <QRadioButton>
 #include <QSet>
 
+#include <limits>
+#include <numeric>
+
 namespace {
 
 const QString kBadNumber = QStringLiteral("전화번호를 정확히 입력해 주십시요.");
@@ -65,7 +68,8 @@ struct MessageCard::Batch
     QString message;
     QString sender;
     QString balance;
-    int estimate = 0;
+    // The pieces each recipient is charged.
+    QList<int> pieces;
     bool immediate = true;
     QString gatewayMoment;
     QString logMoment;
@@ -197,6 +201,10 @@ void MessageCard::buildControls()
     m_username = new QLineEdit(this);
     m_username->setObjectName(QStringLiteral("msg_jtxt_username"));
     m_username->hide();
+    // A long pick must never be cut at the toolkit's default length.
+    for (QLineEdit *field : {m_reciever, m_club, m_username}) {
+        field->setMaxLength(std::numeric_limits<int>::max());
+    }
 }
 
 QComboBox *MessageCard::addCombo(const char *name, const QStringList &items, const QString &unit, int x, int y,
@@ -299,10 +307,20 @@ void MessageCard::send_msg()
         return;
     }
     batch.message = Socket_Client::cleanMessage(m_message->toPlainText());
-    batch.estimate = MessageRules::pieceEstimate(MessageRules::byteCount(batch.message));
+    batch.picked = !m_club->text().isEmpty();
+    batch.groups = entries(m_club, m_pickedGroups);
+    batch.names = entries(m_username, m_pickedNames);
+    const std::optional<QStringList> texts =
+        MessageRules::personaliseAll(batch.message, batch.names, batch.numbers.size());
+    // Each recipient is charged the pieces of the text that goes out to them, the
+    // name filled in; the counters show the template's estimate only.
+    batch.pieces = texts ? MessageRules::pieceEstimates(*texts)
+                         : QList<int>(batch.numbers.size(),
+                                      MessageRules::pieceEstimate(MessageRules::byteCount(batch.message)));
     batch.balance = m_charge->text();
-    const std::optional<qint64> after =
-        MessageRules::balanceAfter(batch.balance, User::user_price, batch.numbers.size(), batch.estimate);
+    QList<qsizetype> allRecipients(batch.numbers.size());
+    std::iota(allRecipients.begin(), allRecipients.end(), qsizetype(0));
+    const std::optional<qint64> after = chargedBalance(batch, allRecipients);
     if (!after) {
         Trace::line(QStringLiteral("전송 중단: 잔액 또는 단가가 올바른 숫자가 아니거나 요금이 너무 큽니다"));
         return;
@@ -325,11 +343,6 @@ void MessageCard::send_msg()
         batch.gatewayMoment = ReservationMoment::gatewayDigits(*moment);
         batch.logMoment = moment->toString(QStringLiteral("MM/dd/yyyy HH:mm"));
     }
-    batch.picked = !m_club->text().isEmpty();
-    batch.groups = entries(m_club, m_pickedGroups);
-    batch.names = entries(m_username, m_pickedNames);
-    const std::optional<QStringList> texts =
-        MessageRules::personaliseAll(batch.message, batch.names, batch.numbers.size());
     if (!texts) {
         Trace::line(QStringLiteral("전송 중단: 이름을 넣을 수 없는 수신자가 있습니다"));
         failed(batch);
@@ -352,9 +365,11 @@ void MessageCard::send_msg()
     } else {
         failed(batch);
     }
-    reportBalance(batch, accepted.size());
+    reportBalance(batch, accepted);
     if (everyone) {
         clearAfterSend(!batch.immediate);
+    } else if (!accepted.isEmpty()) {
+        keepUnaccepted(batch, accepted);
     }
     emit historyReloadRequested();
 }
@@ -421,13 +436,22 @@ void MessageCard::writeLog(const Batch &batch, const QList<qsizetype> &accepted)
     }
 }
 
-void MessageCard::reportBalance(const Batch &batch, qsizetype accepted)
+std::optional<qint64> MessageCard::chargedBalance(const Batch &batch, const QList<qsizetype> &recipients)
 {
-    if (accepted == 0) {
+    qint64 pieces = 0;
+    for (const qsizetype i : recipients) {
+        pieces += batch.pieces.at(i);
+    }
+    return MessageRules::balanceAfter(batch.balance, User::user_price, 1, pieces);
+}
+
+void MessageCard::reportBalance(const Batch &batch, const QList<qsizetype> &accepted)
+{
+    if (accepted.isEmpty()) {
         return;
     }
     // Cannot fail: the same figures with fewer recipients passed the check.
-    const qint64 balance = *MessageRules::balanceAfter(batch.balance, User::user_price, accepted, batch.estimate);
+    const qint64 balance = *chargedBalance(batch, accepted);
     const QString text = QString::number(balance);
     Socket_Client_log().setUpdateCharge(text, User::user_telphone.left(3), User::user_telphone.mid(3));
     m_charge->setText(text);
@@ -441,6 +465,28 @@ void MessageCard::failed(const Batch &batch)
     MessageBoxes::warning(window(), batch.immediate
                                         ? QStringLiteral("즉시 발송 메시지가 전송실패 되었습니다.다시 시도하세요")
                                         : QStringLiteral("예약 발송 메시지가 전송실패 되었습니다.다시 시도하세요"));
+}
+
+void MessageCard::keepUnaccepted(const Batch &batch, const QList<qsizetype> &accepted)
+{
+    const QSet<qsizetype> done(accepted.cbegin(), accepted.cend());
+    QStringList numbers;
+    QStringList groups;
+    QStringList names;
+    for (qsizetype i = 0; i < batch.numbers.size(); ++i) {
+        if (done.contains(i)) {
+            continue;
+        }
+        numbers << batch.numbers.at(i);
+        // Numbers typed after the picked ones stay unpaired, as they were.
+        if (batch.picked && i < batch.groups.size()) {
+            groups << batch.groups.at(i);
+        }
+        if (batch.picked && i < batch.names.size()) {
+            names << batch.names.at(i);
+        }
+    }
+    setPicked(numbers, groups, names);
 }
 
 void MessageCard::clearAfterSend(bool reserved)

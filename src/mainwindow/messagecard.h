@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class All_DataBase;
 class Corvella;
 class ImageButton;
@@ -66,7 +68,11 @@ private:
     // The indices of the recipients whose every line was answered 0.
     QList<qsizetype> converse(const Batch &batch);
     void writeLog(const Batch &batch, const QList<qsizetype> &accepted);
-    void reportBalance(const Batch &batch, qsizetype accepted);
+    // The balance after charging the given recipients the pieces of their texts.
+    static std::optional<qint64> chargedBalance(const Batch &batch, const QList<qsizetype> &recipients);
+    void reportBalance(const Batch &batch, const QList<qsizetype> &accepted);
+    // After a partly accepted send only the recipients still to reach stay addressed.
+    void keepUnaccepted(const Batch &batch, const QList<qsizetype> &accepted);
     void failed(const Batch &batch);
     void clearAfterSend(bool reserved);
     void showProgress(bool shown);
