@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 // The send road through the real main window, against the fake gateway and the
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void threeThousandPicked();
     void gatewayUnreachable();
     void commasOnlyFails();
+    void windowPaintsButHoldsInputDuringSend();
 
 private:
     void fill(const QString &receiver, const QString &message, const QString &balance = QStringLiteral("1000"));
@@ -566,6 +568,78 @@ void TestSendRoad::commasOnlyFails()
     QVERIFY(accountStaysSilent());
     QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("1000"));
     QCOMPARE(reloads.size(), 1);
+}
+
+namespace {
+
+// Counts the paints of a widget, with what the fake gateway had received by then.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, std::function<void()> onPaint) : m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_onPaint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
+} // namespace
+
+void TestSendRoad::windowPaintsButHoldsInputDuringSend()
+{
+    constexpr int kRecipients = 20;
+    QStringList numbers;
+    for (int i = 0; i < kRecipients; ++i) {
+        numbers << QStringLiteral("011%1").arg(i, 7, 10, QLatin1Char('0'));
+    }
+    fill(numbers.join(QLatin1Char(',')), QStringLiteral("hi"));
+    // Every reply takes a few milliseconds, as on a real network.
+    m_gateway.setScript({{}, -1, -1, 5});
+    auto *bar = child<QProgressBar>("msg_jp_bar");
+    auto *send = child<QPushButton>("msg_jbtn_msg_send");
+    bool sending = false;
+    QList<int> barWhileAnswering;
+    PaintWatch watch(bar, [&] {
+        const qsizetype lines = m_gateway.lines().size();
+        if (sending && lines > 0 && lines < kRecipients) {
+            barWhileAnswering << bar->value();
+        }
+    });
+    qsizetype linesAtClick = -1;
+    QTimer::singleShot(30, this, [&] {
+        if (sending) {
+            linesAtClick = m_gateway.lines().size();
+            QTest::mouseClick(send, Qt::LeftButton);
+            send->setFocus();
+            QTest::keyClick(send, Qt::Key_Space);
+        }
+    });
+
+    sending = true;
+    send->click();
+    sending = false;
+    QTest::qWait(100);
+
+    // The bar was painted while the gateway was still answering, and showed the share sent.
+    QVERIFY(!barWhileAnswering.isEmpty());
+    QVERIFY(std::any_of(barWhileAnswering.cbegin(), barWhileAnswering.cend(),
+                        [](int value) { return value > 0 && value < 100; }));
+    // The click and the key came during the send, and neither started another one.
+    QVERIFY(linesAtClick > 0 && linesAtClick < kRecipients);
+    QCOMPARE(m_gateway.connections(), 1);
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(logRows().size(), kRecipients);
 }
 
 QTEST_MAIN(TestSendRoad)

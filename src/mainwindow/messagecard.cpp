@@ -7,6 +7,7 @@
 #include "messagerules.h"
 #include "reservationmoment.h"
 #include "seams.h"
+#include "sendpacer.h"
 #include "sidewindowopener.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
@@ -352,8 +353,15 @@ void MessageCard::send_msg()
     batch.texts = *texts;
 
     showProgress(true);
-    const QList<qsizetype> accepted = converse(batch);
-    writeLog(batch, accepted);
+    QList<qsizetype> accepted;
+    {
+        SendPacer pacer;
+        pacer.repaint();
+        accepted = converse(batch, pacer);
+        // From here the bar follows the log rows written.
+        m_progressBar->setValue(0);
+        writeLog(batch, accepted, pacer);
+    }
     const bool everyone = !batch.numbers.isEmpty() && accepted.size() == batch.numbers.size();
     if (everyone) {
         showProgress(false);
@@ -374,7 +382,7 @@ void MessageCard::send_msg()
     emit historyReloadRequested();
 }
 
-QList<qsizetype> MessageCard::converse(const Batch &batch)
+QList<qsizetype> MessageCard::converse(const Batch &batch, SendPacer &pacer)
 {
     if (batch.numbers.isEmpty()) {
         return {};
@@ -385,6 +393,10 @@ QList<qsizetype> MessageCard::converse(const Batch &batch)
     if (!batch.immediate) {
         m_sc.setReserve_date(batch.gatewayMoment);
     }
+    m_sc.setLineAnswered([this, &pacer](qsizetype sent, qsizetype receivers) {
+        showShare(sent, receivers);
+        pacer.step();
+    });
     try {
         m_sc.new_start();
         m_sc.setSender(QStringLiteral("corvella"));
@@ -397,6 +409,7 @@ QList<qsizetype> MessageCard::converse(const Batch &batch)
         Trace::error(QStringLiteral("메시지 전송 실패: ") + error.message());
         replies = error.replies();
     }
+    m_sc.setLineAnswered(nullptr);
     QList<qsizetype> accepted;
     for (qsizetype i = 0; i < replies.size(); ++i) {
         // After a break the last recipient's lines were cut short.
@@ -410,7 +423,7 @@ QList<qsizetype> MessageCard::converse(const Batch &batch)
     return accepted;
 }
 
-void MessageCard::writeLog(const Batch &batch, const QList<qsizetype> &accepted)
+void MessageCard::writeLog(const Batch &batch, const QList<qsizetype> &accepted, SendPacer &pacer)
 {
     const QString sendType = batch.immediate ? QStringLiteral("0") : QStringLiteral("1");
     qsizetype written = 0;
@@ -428,11 +441,10 @@ void MessageCard::writeLog(const Batch &batch, const QList<qsizetype> &accepted)
                             batch.logMoment, QStringLiteral("1"), *highest + 1);
         }
         ++written;
-        const int percent = int(float(written) / float(accepted.size()) * 100.0f);
-        m_progressBar->setValue(percent);
-        if (percent >= 100) {
+        if (showShare(written, accepted.size()) >= 100) {
             showProgress(false);
         }
+        pacer.step();
     }
 }
 
@@ -507,6 +519,13 @@ void MessageCard::clearAfterSend(bool reserved)
     if (!reserved) {
         m_progressBar->setValue(0);
     }
+}
+
+int MessageCard::showShare(qsizetype done, qsizetype total)
+{
+    const int percent = int(float(done) / float(total) * 100.0f);
+    m_progressBar->setValue(percent);
+    return percent;
 }
 
 void MessageCard::showProgress(bool shown)

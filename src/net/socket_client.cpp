@@ -77,6 +77,11 @@ void Socket_Client::setMessage(const QStringList &texts)
     m_messages = texts;
 }
 
+void Socket_Client::setLineAnswered(std::function<void(qsizetype, qsizetype)> callback)
+{
+    m_lineAnswered = std::move(callback);
+}
+
 QString Socket_Client::setReceiver_Data(const QStringList &receivers)
 {
     m_replies.clear();
@@ -125,6 +130,9 @@ QString Socket_Client::setReceiver_Data(const QStringList &receivers)
                             .arg(p + 1)
                             .arg(pieces.size())
                             .arg(last));
+            if (m_lineAnswered) {
+                m_lineAnswered(p + 1 == pieces.size() ? u + 1 : u, numbers.size());
+            }
         }
     }
     closeConnection();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -46,6 +47,9 @@ public:
     // Sends one text per receiver and closes the connection; answers the decimal
     // text of the last reply, or "" when no line was sent.
     QString setReceiver_Data(const QStringList &receivers);
+    // Called after every answered line with the receivers sent in full so far and
+    // their number, so the caller can show progress between lines.
+    void setLineAnswered(std::function<void(qsizetype sent, qsizetype receivers)> callback);
     // Every reply of the last batch, per receiver and piece.
     QList<QStringList> replies() const { return m_replies; }
 
@@ -74,4 +78,5 @@ private:
     QString m_senderNum;
     QStringList m_messages;
     QList<QStringList> m_replies;
+    std::function<void(qsizetype, qsizetype)> m_lineAnswered;
 };
