@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -356,7 +357,6 @@ void MessageCard::send_msg()
     QList<qsizetype> accepted;
     {
         SendPacer pacer;
-        pacer.repaint();
         accepted = converse(batch, pacer);
         // From here the bar follows the log rows written.
         m_progressBar->setValue(0);
@@ -394,8 +394,10 @@ QList<qsizetype> MessageCard::converse(const Batch &batch, SendPacer &pacer)
         m_sc.setReserve_date(batch.gatewayMoment);
     }
     m_sc.setLineAnswered([this, &pacer](qsizetype sent, qsizetype receivers) {
-        showShare(sent, receivers);
-        pacer.step();
+        if (sent == receivers || pacer.due()) {
+            showShare(sent, receivers);
+            pacer.repaint();
+        }
     });
     try {
         m_sc.new_start();
@@ -425,26 +427,45 @@ QList<qsizetype> MessageCard::converse(const Batch &batch, SendPacer &pacer)
 
 void MessageCard::writeLog(const Batch &batch, const QList<qsizetype> &accepted, SendPacer &pacer)
 {
-    const QString sendType = batch.immediate ? QStringLiteral("0") : QStringLiteral("1");
+    if (accepted.isEmpty()) {
+        return;
+    }
+    // What the rows share, the moment of writing included, is worked out once per send.
+    const std::optional<All_DataBase::MsgLogSend> send =
+        All_DataBase::msgLogSend(batch.immediate ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("0"),
+                                 batch.logMoment, QStringLiteral("1"));
+    if (!send) {
+        return;
+    }
+    // Nothing else writes log rows during the send, so one read numbers every recipient.
+    const std::optional<qint64> highest = m_db.getMsgMst_Max();
+    if (!highest) {
+        Trace::line(QStringLiteral("전송번호를 읽을 수 없어 발송 기록을 남기지 않습니다"));
+        return;
+    }
+    QHash<QString, QStringList> pieces;
+    qint64 sendNo = *highest;
     qsizetype written = 0;
     for (const qsizetype i : accepted) {
-        const std::optional<qint64> highest = m_db.getMsgMst_Max();
-        if (!highest) {
-            Trace::line(QStringLiteral("전송번호를 읽을 수 없어 발송 기록을 남기지 않습니다"));
-            break;
-        }
+        ++sendNo;
         const QString group = batch.picked ? batch.groups.value(i, kNone) : kNone;
         const QString name = batch.picked ? batch.names.value(i, kNone) : kNone;
-        const QString text = batch.picked ? batch.texts.at(i) : batch.message;
-        for (const QString &piece : MessageRules::divide_msg(text)) {
-            m_db.setMsg_mst(group, batch.numbers.at(i), batch.sender, name, piece, sendType, QStringLiteral("0"),
-                            batch.logMoment, QStringLiteral("1"), *highest + 1);
+        const QString &text = batch.picked ? batch.texts.at(i) : batch.message;
+        auto cut = pieces.constFind(text);
+        if (cut == pieces.constEnd()) {
+            cut = pieces.insert(text, MessageRules::divide_msg(text));
+        }
+        for (const QString &piece : *cut) {
+            m_db.setMsg_mst(*send, group, batch.numbers.at(i), batch.sender, name, piece, sendNo);
         }
         ++written;
-        if (showShare(written, accepted.size()) >= 100) {
-            showProgress(false);
+        if (written == accepted.size() || pacer.due()) {
+            if (showShare(written, accepted.size()) >= 100) {
+                showProgress(false);
+            } else {
+                pacer.repaint();
+            }
         }
-        pacer.step();
     }
 }
 

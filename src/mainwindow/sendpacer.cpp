@@ -6,7 +6,8 @@
 namespace {
 
 // About thirty frames a second: smooth enough for a progress bar, and rare enough
-// that the gateway's round trips are not slowed by it.
+// that the gateway's round trips are not slowed by it (the bar itself repaints at
+// once whenever its value moves, so it is moved only this often too).
 constexpr qint64 kFrameMs = 33;
 
 bool isUserInput(const QEvent *event)
@@ -53,11 +54,9 @@ SendPacer::~SendPacer()
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void SendPacer::step()
+bool SendPacer::due() const
 {
-    if (m_sinceRepaint.elapsed() >= kFrameMs) {
-        repaint();
-    }
+    return m_sinceRepaint.elapsed() >= kFrameMs;
 }
 
 void SendPacer::repaint()

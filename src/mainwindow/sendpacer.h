@@ -16,8 +16,9 @@ public:
     SendPacer(const SendPacer &) = delete;
     SendPacer &operator=(const SendPacer &) = delete;
 
-    // Lets the window repaint when a frame's time has passed since the last time.
-    void step();
+    // True when a frame's time has passed since the window last repainted, so that
+    // progress is shown and painted about thirty times a second, not at every step.
+    bool due() const;
     // Lets the window repaint now.
     void repaint();
 
