@@ -65,6 +65,8 @@ public:
     static QString cleanMessage(const QString &text);
 
 private:
+    // A text's pieces as they go on the wire: its lines joined by "%n", cut, encoded.
+    QList<QByteArray> encodedPieces(const QString &text) const;
     void writeLine(const QByteArray &line, int timeoutMs);
     qint32 readReply(int timeoutMs);
     void closeConnection();
