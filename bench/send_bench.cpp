@@ -45,7 +45,11 @@ public:
         m_timer.start();
     }
 
-    void reset() { m_start = m_logStart = m_end = -1; m_sentAll = false; }
+    void reset()
+    {
+        m_start = m_logStart = m_end = -1;
+        m_sentAll = false;
+    }
     bool complete() const { return m_start >= 0 && m_logStart >= m_start && m_end >= m_logStart; }
     qint64 gatewayNs() const { return m_logStart - m_start; }
     qint64 logNs() const { return m_end - m_logStart; }
@@ -135,15 +139,15 @@ qint64 bareInsertsNs(const QList<QVariantList> &rows)
 QList<QVariantList> loggedRows(const TestEnvironment &env, qint64 afterSendNo)
 {
     QList<QVariantList> rows;
-    const QStringList texts = env.rows(
-        QStringLiteral("SELECT grp_name, tel_grp, tel_no, sender_no, regi_date, sms_ent_date, cust_name, msg, "
-                       "send_type, send_flag, recv_flag, stat, regi_time, send_time, send_no FROM msg_mst "
-                       "WHERE user_id = 'bench' AND send_no > ? ORDER BY rowid"),
-        {afterSendNo});
+    const QStringList texts =
+        env.rows(QStringLiteral("SELECT grp_name, tel_grp, tel_no, sender_no, regi_date, sms_ent_date, cust_name, msg, "
+                                "send_type, send_flag, recv_flag, stat, regi_time, send_time, send_no FROM msg_mst "
+                                "WHERE user_id = 'bench' AND send_no > ? ORDER BY rowid"),
+                 {afterSendNo});
     for (const QString &text : texts) {
         const QStringList c = text.split(QLatin1Char('|'));
-        rows.append({QStringLiteral("bare"), c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10],
-                      c[11], QVariant(QMetaType::fromType<QString>()), c[12], c[13], -c[14].toLongLong()});
+        rows.append({QStringLiteral("bare"), c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11],
+                     QVariant(QMetaType::fromType<QString>()), c[12], c[13], -c[14].toLongLong()});
     }
     return rows;
 }

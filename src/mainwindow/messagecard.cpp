@@ -316,9 +316,9 @@ void MessageCard::send_msg()
         MessageRules::personaliseAll(batch.message, batch.names, batch.numbers.size());
     // Each recipient is charged the pieces of the text that goes out to them, the
     // name filled in; the counters show the template's estimate only.
-    batch.pieces = texts ? MessageRules::pieceEstimates(*texts)
-                         : QList<int>(batch.numbers.size(),
-                                      MessageRules::pieceEstimate(MessageRules::byteCount(batch.message)));
+    batch.pieces =
+        texts ? MessageRules::pieceEstimates(*texts)
+              : QList<int>(batch.numbers.size(), MessageRules::pieceEstimate(MessageRules::byteCount(batch.message)));
     batch.balance = m_charge->text();
     QList<qsizetype> allRecipients(batch.numbers.size());
     std::iota(allRecipients.begin(), allRecipients.end(), qsizetype(0));

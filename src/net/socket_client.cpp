@@ -105,9 +105,10 @@ QString Socket_Client::setReceiver_Data(const QStringList &receivers)
     }
 
     const int replyTimeout = Settings::replyTimeoutMs();
-    const QByteArray ending = Codec::toCp949((m_immediate ? QStringLiteral("&sndtype=D&issoon=A")
-                                                          : QStringLiteral("&sndtype=R&rdate=") + orNull(m_reserveDate)) +
-                                             QStringLiteral("\r\n"));
+    const QByteArray ending =
+        Codec::toCp949((m_immediate ? QStringLiteral("&sndtype=D&issoon=A")
+                                    : QStringLiteral("&sndtype=R&rdate=") + orNull(m_reserveDate)) +
+                       QStringLiteral("\r\n"));
     // A batch mostly sends one text to many receivers: each distinct text is cut
     // and encoded once.
     QHash<QString, QList<QByteArray>> encoded;
@@ -119,10 +120,10 @@ QString Socket_Client::setReceiver_Data(const QStringList &receivers)
         }
         const QList<QByteArray> &pieces = *known;
         // Validation above guarantees a carrier code and a callback number.
-        const QByteArray head = Codec::toCp949(
-            QStringLiteral("cmd=SMS_SINGLE&code=") + getPrifix(numbers.at(u).left(3)) + QStringLiteral("&rnumb=") +
-            numbers.at(u).mid(3) + QStringLiteral("&cbnumb=") + m_senderNum + QStringLiteral("&sender=") +
-            orNull(m_sender) + QStringLiteral("&msg="));
+        const QByteArray head =
+            Codec::toCp949(QStringLiteral("cmd=SMS_SINGLE&code=") + getPrifix(numbers.at(u).left(3)) +
+                           QStringLiteral("&rnumb=") + numbers.at(u).mid(3) + QStringLiteral("&cbnumb=") + m_senderNum +
+                           QStringLiteral("&sender=") + orNull(m_sender) + QStringLiteral("&msg="));
         m_replies.append(QStringList());
         for (qsizetype p = 0; p < pieces.size(); ++p) {
             writeLine(head + pieces.at(p) + ending, replyTimeout);
@@ -131,8 +132,8 @@ QString Socket_Client::setReceiver_Data(const QStringList &receivers)
             // The line itself stays out of the trace: the recovery SMS carries a password.
             // One pass over the pattern: this line is written for every line sent.
             Trace::line(QStringLiteral("SMS 전송: 수신자 %1/%2, 조각 %3/%4, 응답 %5")
-                            .arg(QString::number(u + 1), QString::number(numbers.size()),
-                                 QString::number(p + 1), QString::number(pieces.size()), last));
+                            .arg(QString::number(u + 1), QString::number(numbers.size()), QString::number(p + 1),
+                                 QString::number(pieces.size()), last));
             if (m_lineAnswered) {
                 m_lineAnswered(p + 1 == pieces.size() ? u + 1 : u, numbers.size());
             }

@@ -3,7 +3,6 @@
 #include <QtEndian>
 
 #include <iconv.h>
-
 #include <vector>
 
 namespace {
@@ -54,8 +53,7 @@ Packed lookUp(char32_t ch)
 {
     thread_local Iconv encoder("CP949", "UTF-32LE");
     const char32_t le = qToLittleEndian(ch);
-    const std::optional<QByteArray> bytes =
-        encoder.convert(QByteArray(reinterpret_cast<const char *>(&le), sizeof le));
+    const std::optional<QByteArray> bytes = encoder.convert(QByteArray(reinterpret_cast<const char *>(&le), sizeof le));
     if (!bytes || bytes->isEmpty() || bytes->size() > 2) {
         return kQuestionMark;
     }

@@ -113,9 +113,9 @@ void All_DataBase::setMsg_mst(const MsgLogSend &send, const QString &grp_name, c
             QStringLiteral("INSERT INTO msg_mst (user_id, grp_name, tel_grp, tel_no, sender_no, regi_date, "
                            "sms_ent_date, cust_name, msg, send_type, send_flag, recv_flag, stat, resv_time, "
                            "regi_time, send_time, send_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {send.owner, grp_name, tel_no_total.left(3), tel_no_total.mid(3), sender_no, send.moment,
-             send.entryDate, cust_name, msg, send.sendType,
-             QStringLiteral("1"), send.recvFlag, send.stat, send.reserved, send.moment, send.sendTime, send_no})) {
+            {send.owner, grp_name, tel_no_total.left(3), tel_no_total.mid(3), sender_no, send.moment, send.entryDate,
+             cust_name, msg, send.sendType, QStringLiteral("1"), send.recvFlag, send.stat, send.reserved, send.moment,
+             send.sendTime, send_no})) {
         refuseRow(query.lastError().text());
     }
 }
