@@ -1,7 +1,12 @@
 // One two-piece message to 1,000 typed recipients through the real send road,
-// against the fake gateway and the fake account server. The time per gateway
-// line is printed beside one bare stop-and-wait round trip, and the time per log
-// row beside one bare insert, all measured in this run, as ratios.
+// against the fake gateway and the fake account server, repeated; beside it, in
+// the same run, the bare work of the same size: the same gateway lines sent
+// stop-and-wait on one connection of a bare socket, and the same 17-column log
+// rows inserted one by one through the same driver with one prepared statement.
+//
+// The progress bar marks the send's two phases: it is shown when the gateway
+// conversation begins, follows the recipients sent to 100, falls back to 0 when
+// the log writing begins and reaches 100 again at its last recipient.
 
 #include "corvella.h"
 #include "fakeaccountserver.h"
@@ -12,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -20,59 +26,159 @@
 #include <QTcpSocket>
 #include <QTextStream>
 
-#include <cstdio>
+#include <algorithm>
 
 namespace {
 
 constexpr int kRecipients = 1000;
-constexpr int kBareRuns = 500;
+constexpr int kRepetitions = 7;
+const QString kUser = QStringLiteral("bench");
 
-double bareRoundTripUs(quint16 port)
+// Times the two phases of one send from the progress bar's moves.
+class PhaseClock : public QObject
 {
+public:
+    explicit PhaseClock(QProgressBar *bar)
+    {
+        bar->installEventFilter(this);
+        connect(bar, &QProgressBar::valueChanged, this, [this](int value) { moved(value); });
+        m_timer.start();
+    }
+
+    void reset()
+    {
+        m_start = m_logStart = m_end = -1;
+        m_sentAll = false;
+    }
+    bool complete() const { return m_start >= 0 && m_logStart >= m_start && m_end >= m_logStart; }
+    qint64 gatewayNs() const { return m_logStart - m_start; }
+    qint64 logNs() const { return m_end - m_logStart; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_start < 0) {
+            m_start = m_timer.nsecsElapsed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void moved(int value)
+    {
+        if (value == 100 && !m_sentAll) {
+            m_sentAll = true;
+        } else if (value == 0 && m_sentAll && m_logStart < 0) {
+            m_logStart = m_timer.nsecsElapsed();
+        } else if (value == 100 && m_logStart >= 0) {
+            m_end = m_timer.nsecsElapsed();
+        }
+    }
+
+    QElapsedTimer m_timer;
+    qint64 m_start = -1;
+    qint64 m_logStart = -1;
+    qint64 m_end = -1;
+    bool m_sentAll = false;
+};
+
+// The same lines, stop-and-wait on one fresh connection, the connect included as
+// in the send; nanoseconds in all.
+qint64 bareConversationNs(quint16 port, const QList<QByteArray> &lines)
+{
+    QElapsedTimer timer;
+    timer.start();
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForConnected(5000)) {
         return -1;
     }
-    const QByteArray line = "cmd=SMS_SINGLE&code=11&rnumb=1234567&cbnumb=0212345678&sender=corvella&msg=bench"
-                            "&sndtype=D&issoon=A\r\n";
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kBareRuns; ++i) {
+    for (const QByteArray &line : lines) {
         socket.write(line);
-        socket.waitForBytesWritten(5000);
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
+        }
         while (socket.bytesAvailable() < 4 && socket.waitForReadyRead(5000)) {
         }
-        socket.read(4);
+        if (socket.read(4).size() != 4) {
+            return -1;
+        }
     }
-    return double(timer.nsecsElapsed()) / 1000.0 / kBareRuns;
+    return timer.nsecsElapsed();
 }
 
-double bareInsertUs()
+// The same rows, each a 17-column insert committed on its own; nanoseconds in all.
+qint64 bareInsertsNs(const QList<QVariantList> &rows)
 {
-    double result = -1;
+    qint64 result = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench-bare"));
         db.setDatabaseName(QStringLiteral("corvdb"));
         if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("INSERT INTO msg_mst (user_id, tel_grp, tel_no, msg, send_no) "
-                                         "VALUES (?, ?, ?, ?, ?)"));
             QElapsedTimer timer;
             timer.start();
-            for (int i = 0; i < kBareRuns; ++i) {
-                query.addBindValue(QStringLiteral("bare"));
-                query.addBindValue(QStringLiteral("011"));
-                query.addBindValue(QStringLiteral("1234567"));
-                query.addBindValue(QStringLiteral("bench"));
-                query.addBindValue(-1 - i);
-                query.exec();
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral(
+                "INSERT INTO msg_mst (user_id, grp_name, tel_grp, tel_no, sender_no, regi_date, sms_ent_date, "
+                "cust_name, msg, send_type, send_flag, recv_flag, stat, resv_time, regi_time, send_time, send_no) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            bool ok = true;
+            for (const QVariantList &row : rows) {
+                for (const QVariant &value : row) {
+                    query.addBindValue(value);
+                }
+                ok = query.exec() && ok;
             }
-            result = double(timer.nsecsElapsed()) / 1000.0 / kBareRuns;
+            result = ok ? timer.nsecsElapsed() : -1;
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-bare"));
     return result;
+}
+
+// The log rows the send wrote, as the bare insert binds them, under another owner.
+QList<QVariantList> loggedRows(const TestEnvironment &env, qint64 afterSendNo)
+{
+    QList<QVariantList> rows;
+    const QStringList texts =
+        env.rows(QStringLiteral("SELECT grp_name, tel_grp, tel_no, sender_no, regi_date, sms_ent_date, cust_name, msg, "
+                                "send_type, send_flag, recv_flag, stat, regi_time, send_time, send_no FROM msg_mst "
+                                "WHERE user_id = 'bench' AND send_no > ? ORDER BY rowid"),
+                 {afterSendNo});
+    for (const QString &text : texts) {
+        const QStringList c = text.split(QLatin1Char('|'));
+        rows.append({QStringLiteral("bare"), c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11],
+                     QVariant(QMetaType::fromType<QString>()), c[12], c[13], -c[14].toLongLong()});
+    }
+    return rows;
+}
+
+// Lets the window paint what the set-up changed, as it would have before anyone
+// pressed send.
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+void printRow(QTextStream &out, const QString &name, double project, double baseline, double goal)
+{
+    const double ratio = project / baseline;
+    out << QStringLiteral("row: %1; project: %2 us; baseline: %3 us; ratio: %4; goal: <= %5; %6\n")
+               .arg(name)
+               .arg(project, 0, 'f', 1)
+               .arg(baseline, 0, 'f', 1)
+               .arg(ratio, 0, 'f', 2)
+               .arg(goal, 0, 'f', 2)
+               .arg(ratio <= goal ? QStringLiteral("met") : QStringLiteral("missed"));
 }
 
 } // namespace
@@ -87,7 +193,7 @@ int main(int argc, char **argv)
     RecordingBoxes boxes;
     env.setSetting(QStringLiteral("gateway/port"), gateway.port());
     env.setSetting(QStringLiteral("account/port"), account.port());
-    User::userid = QStringLiteral("bench");
+    User::userid = kUser;
     User::user_telphone = QStringLiteral("0119998888");
     User::user_price = QStringLiteral("20");
 
@@ -96,49 +202,51 @@ int main(int argc, char **argv)
         numbers << QStringLiteral("011%1").arg(i, 7, 10, QLatin1Char('0'));
     }
     Corvella window;
-    window.msg_jtxt_sender()->setText(QStringLiteral("0212345678"));
-    window.msg_jtxt_reciever()->setText(numbers.join(QLatin1Char(',')));
-    window.msg_jtxta_message()->setPlainText(QString(100, u'a'));
-    window.setBalance(QStringLiteral("100000000"));
-
-    // The progress bar moves only while the log is written: its first step ends
-    // the gateway conversation plus one recipient's rows, its last ends the log.
-    QElapsedTimer timer;
-    qint64 firstStepNs = -1;
-    qint64 lastStepNs = -1;
-    auto *bar = window.findChild<QProgressBar *>(QStringLiteral("msg_jp_bar"));
-    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
-        if (value > 0 && firstStepNs < 0) {
-            firstStepNs = timer.nsecsElapsed();
-        }
-        if (value == 100) {
-            lastStepNs = timer.nsecsElapsed();
-        }
-    });
-    timer.start();
-    window.send_msg();
-    const qint64 totalNs = timer.nsecsElapsed();
-
-    const qsizetype lines = gateway.lines().size();
-    const int rows = env.rows(QStringLiteral("SELECT COUNT(*) FROM msg_mst WHERE user_id = 'bench'")).value(0).toInt();
-    const double perRecipientLogNs = double(lastStepNs - firstStepNs) / (kRecipients - 1);
-    const double gatewayNs = double(firstStepNs) - perRecipientLogNs;
-    const double logNs = perRecipientLogNs * kRecipients;
-    const double perLineUs = lines > 0 ? gatewayNs / 1000.0 / double(lines) : -1;
-    const double perRowUs = rows > 0 ? logNs / 1000.0 / rows : -1;
-    const double roundTripUs = bareRoundTripUs(gateway.port());
-    const double insertUs = bareInsertUs();
+    window.show();
+    window.cm_jbtn_message_actionPerformed();
+    PhaseClock clock(window.findChild<QProgressBar *>(QStringLiteral("msg_jp_bar")));
 
     QTextStream out(stdout);
-    out << "send road: " << kRecipients << " recipients, " << lines << " gateway lines, " << rows << " log rows, "
-        << totalNs / 1000000 << " ms in all; boxes: " << boxes.texts().join(QStringLiteral(" / ")) << '\n';
-    out << QStringLiteral("gateway line  %1 us   bare round trip %2 us   ratio %3\n")
-               .arg(perLineUs, 0, 'f', 1)
-               .arg(roundTripUs, 0, 'f', 1)
-               .arg(perLineUs / roundTripUs, 0, 'f', 2);
-    out << QStringLiteral("log row       %1 us   bare insert     %2 us   ratio %3\n")
-               .arg(perRowUs, 0, 'f', 1)
-               .arg(insertUs, 0, 'f', 1)
-               .arg(perRowUs / insertUs, 0, 'f', 2);
+    QList<double> perLine;
+    QList<double> perLineBare;
+    QList<double> perRow;
+    QList<double> perRowBare;
+    for (int rep = 0; rep < kRepetitions; ++rep) {
+        gateway.clear();
+        boxes.clear();
+        window.msg_jtxt_sender()->setText(QStringLiteral("0212345678"));
+        window.msg_jtxt_reciever()->setText(numbers.join(QLatin1Char(',')));
+        window.msg_jtxta_message()->setPlainText(QString(100, u'a'));
+        window.setBalance(QStringLiteral("100000000"));
+        settle();
+        const qint64 highest =
+            env.rows(QStringLiteral("SELECT COALESCE(MAX(send_no), 0) FROM msg_mst")).value(0).toLongLong();
+        clock.reset();
+        window.send_msg();
+
+        QList<QByteArray> lines = gateway.lines();
+        const QList<QVariantList> logged = loggedRows(env, highest);
+        const qsizetype rows = logged.size();
+        if (!clock.complete() || lines.size() != 2 * kRecipients || rows != 2 * kRecipients) {
+            out << "send did not complete: " << lines.size() << " lines, " << rows << " rows; "
+                << boxes.texts().join(QStringLiteral(" / ")) << '\n';
+            return 1;
+        }
+        for (QByteArray &line : lines) {
+            line += "\r\n";
+        }
+        const qint64 bareLinesNs = bareConversationNs(gateway.port(), lines);
+        const qint64 bareRowsNs = bareInsertsNs(logged);
+        if (bareLinesNs < 0 || bareRowsNs < 0) {
+            out << "bare baseline failed\n";
+            return 1;
+        }
+        perLine << double(clock.gatewayNs()) / 1000.0 / double(lines.size());
+        perLineBare << double(bareLinesNs) / 1000.0 / double(lines.size());
+        perRow << double(clock.logNs()) / 1000.0 / double(rows);
+        perRowBare << double(bareRowsNs) / 1000.0 / double(rows);
+    }
+    printRow(out, QStringLiteral("send, per gateway line"), median(perLine), median(perLineBare), 1.15);
+    printRow(out, QStringLiteral("send, per log row"), median(perRow), median(perRowBare), 1.2);
     return 0;
 }

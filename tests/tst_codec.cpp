@@ -28,6 +28,10 @@ void TestCodec::cp949_data()
     QTest::newRow("accented letter lacks") << QStringLiteral("é") << QByteArray("?");
     QTest::newRow("emoji lacks") << QStringLiteral("a😀b") << QByteArray("a?b");
     QTest::newRow("mixed") << QStringLiteral("a가b") << QByteArray("a\xB0\xA1" "b");
+    QTest::newRow("lone surrogate lacks") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("가"))
+                                          << QByteArray("a?\xB0\xA1");
+    QTest::newRow("NUL and control characters pass") << QString(QStringLiteral("a\tb") + QChar(0))
+                                                     << QByteArray("a\tb\0", 4);
 }
 
 void TestCodec::cp949()

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 // The send road through the real main window, against the fake gateway and the
@@ -32,11 +33,19 @@ private Q_SLOTS:
     void invalidReservationDate();
     void refused_data();
     void refused();
+    void senderPasses_data();
+    void senderPasses();
     void balanceExactlyTheChargePasses();
     void refusedPieceInTheMiddle();
+    void retryReachesOnlyTheRest_data();
+    void retryReachesOnlyTheRest();
     void pickedRecipientsGetTheirNames();
+    void personalisedCharge_data();
+    void personalisedCharge();
+    void threeThousandPicked();
     void gatewayUnreachable();
     void commasOnlyFails();
+    void windowPaintsButHoldsInputDuringSend();
 
 private:
     void fill(const QString &receiver, const QString &message, const QString &balance = QStringLiteral("1000"));
@@ -304,6 +313,28 @@ void TestSendRoad::refused()
     QCOMPARE(reloads.size(), 0);
 }
 
+void TestSendRoad::senderPasses_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::newRow("empty sender") << "";
+    QTest::newRow("12-digit sender") << "021234567890";
+}
+
+void TestSendRoad::senderPasses()
+{
+    QFETCH(QString, sender);
+    fill(QStringLiteral("0111111111"), QStringLiteral("hi"));
+    m_window->msg_jtxt_sender()->setText(sender);
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(gatewayLines(), QStringList{"cmd=SMS_SINGLE&code=11&rnumb=1111111&cbnumb=" + sender +
+                                         "&sender=corvella&msg=hi" + kImmediate});
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT sender_no, msg FROM msg_mst WHERE send_no > 41")),
+             QStringList{sender + "|hi"});
+}
+
 void TestSendRoad::balanceExactlyTheChargePasses()
 {
     // 20 x 2 recipients x 2 pieces = 80
@@ -336,8 +367,76 @@ void TestSendRoad::refusedPieceInTheMiddle()
     QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=960&tel_grp=011&tel_no=9998888"});
     QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("960"));
     QCOMPARE(m_window->mf_jtxt_mf_charge()->text(), QStringLiteral("960"));
-    QCOMPARE(m_window->msg_jtxt_reciever()->text(), receiver);
+    // Only the recipient that was not accepted stays addressed.
+    QCOMPARE(m_window->msg_jtxt_reciever()->text(), QStringLiteral("0162222222,"));
     QCOMPARE(m_window->msg_jtxta_message()->toPlainText(), QStringLiteral("hi"));
+}
+
+void TestSendRoad::retryReachesOnlyTheRest_data()
+{
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("club");
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("retryText");
+    QTest::addColumn<QString>("retryRow");
+
+    QTest::newRow("typed numbers") << false << "hi"
+                                   << ""
+                                   << ""
+                                   << "hi"
+                                   << "44|없음|016|2222222|0212345678|없음|hi|0|<null>|tester";
+    QTest::newRow("picked with names") << true << "hi [n]!"
+                                       << "work "
+                                       << "Lee Jun "
+                                       << "hi Lee Jun!"
+                                       << "44|work|016|2222222|0212345678|Lee Jun|hi Lee Jun!|0|<null>|tester";
+}
+
+void TestSendRoad::retryReachesOnlyTheRest()
+{
+    QFETCH(bool, picked);
+    QFETCH(QString, message);
+    QFETCH(QString, club);
+    QFETCH(QString, username);
+    QFETCH(QString, retryText);
+    QFETCH(QString, retryRow);
+
+    const QStringList numbers{"0111111111", "0162222222", "0183333333"};
+    if (picked) {
+        m_window->messageCard()->setPicked(numbers, {"family", "work", "club"},
+                                           {QStringLiteral("Kim"), QStringLiteral("Lee Jun"), QStringLiteral("Park")});
+    } else {
+        m_window->msg_jtxt_reciever()->setText(numbers.join(QLatin1Char(',')));
+    }
+    m_window->msg_jtxta_message()->setPlainText(message);
+    m_window->setBalance(QStringLiteral("1000"));
+    m_gateway.setScript({{0, -1, 0}});
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kFailed});
+    QCOMPARE(logRows().size(), 2);
+    QVERIFY(m_account.waitForRequests(1));
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("960"));
+    QCOMPARE(m_window->msg_jtxt_reciever()->text(), QStringLiteral("0162222222,"));
+    QCOMPARE(m_window->msg_jtxt_club()->text(), club);
+    QCOMPARE(m_window->msg_jtxt_username()->text(), username);
+    QCOMPARE(m_window->msg_jtxta_message()->toPlainText(), message);
+
+    // Pressing send again reaches and charges the refused recipient alone.
+    m_gateway.setScript({});
+    m_gateway.clear();
+    m_account.reset();
+    m_boxes.clear();
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(gatewayLines(), QStringList{line("16", "2222222", retryText, kImmediate)});
+    QCOMPARE(logRows().size(), 3);
+    QCOMPARE(logRows().last(), retryRow);
+    QVERIFY(m_account.waitForRequests(1));
+    QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=940&tel_grp=011&tel_no=9998888"});
 }
 
 void TestSendRoad::pickedRecipientsGetTheirNames()
@@ -356,6 +455,81 @@ void TestSendRoad::pickedRecipientsGetTheirNames()
                                      "43|work|016|2222222|0212345678|Lee|hi Lee!|0|<null>|tester"}));
     QVERIFY(m_window->msg_jtxt_club()->text().isEmpty());
     QVERIFY(m_window->msg_jtxt_username()->text().isEmpty());
+}
+
+void TestSendRoad::personalisedCharge_data()
+{
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("after");
+
+    // 20 x (2 pieces for the long name + 1 for the short one) = 60.
+    QTest::newRow("charged by each filled-in text") << "1000" << QStringList{kSent} << 3 << "940";
+    QTest::newRow("balance one piece short")
+        << "59" << QStringList{QStringLiteral("잔액이부족합니다. 코인을 충전하세요")} << 0 << "59";
+}
+
+void TestSendRoad::personalisedCharge()
+{
+    QFETCH(QString, balance);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, rows);
+    QFETCH(QString, after);
+
+    // 76 characters and the placeholder: 79 bytes, one piece as typed; with a
+    // three-syllable name 82 bytes, two pieces.
+    const QString head(76, u'a');
+    m_window->messageCard()->setPicked({"0111111111", "0162222222"}, {"family", "work"},
+                                       {QStringLiteral("홍길동"), QStringLiteral("Li")});
+    m_window->msg_jtxta_message()->setPlainText(head + QStringLiteral("[n]"));
+    m_window->setBalance(balance);
+    QCOMPARE(m_window->msg_jtxt_count()->text(), QStringLiteral("79"));
+    QCOMPARE(m_window->msg_JlblCnt()->text(), QStringLiteral("1"));
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), boxes);
+    QCOMPARE(logRows().size(), rows);
+    QCOMPARE(gatewayLines().size(), rows);
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), after);
+    if (rows > 0) {
+        QVERIFY(m_account.waitForRequests(1));
+        QCOMPARE(m_account.requestTexts(),
+                 QStringList{"cmd=update_charge&charge=" + after + "&tel_grp=011&tel_no=9998888"});
+    }
+}
+
+void TestSendRoad::threeThousandPicked()
+{
+    constexpr int kCustomers = 3000;
+    QStringList numbers;
+    QStringList groups;
+    QStringList names;
+    for (int i = 0; i < kCustomers; ++i) {
+        numbers << QStringLiteral("011%1").arg(i, 7, 10, QLatin1Char('0'));
+        groups << QStringLiteral("g%1").arg(i % 7);
+        names << QStringLiteral("c%1").arg(i);
+    }
+    m_window->messageCard()->setPicked(numbers, groups, names);
+    m_window->msg_jtxta_message()->setPlainText(QStringLiteral("hi [n]"));
+    m_window->setBalance(QStringLiteral("1000000"));
+    // Eleven characters per number: well beyond the toolkit's default cap of 32,767.
+    QCOMPARE(m_window->msg_jtxt_reciever()->text().size(), qsizetype(kCustomers * 11));
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    const QStringList lines = gatewayLines();
+    QCOMPARE(lines.size(), kCustomers);
+    QCOMPARE(lines.last(), line("11", "0002999", "hi c2999", kImmediate));
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT send_no), MAX(send_no) FROM msg_mst "
+                                       "WHERE send_no > 41")),
+             QStringList{QStringLiteral("3000|3000|3041")});
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name, tel_no, cust_name, msg FROM msg_mst WHERE send_no = 3041")),
+             QStringList{QStringLiteral("g3|0002999|c2999|hi c2999")});
+    QVERIFY(m_account.waitForRequests(1));
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("940000"));
 }
 
 void TestSendRoad::gatewayUnreachable()
@@ -394,6 +568,78 @@ void TestSendRoad::commasOnlyFails()
     QVERIFY(accountStaysSilent());
     QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("1000"));
     QCOMPARE(reloads.size(), 1);
+}
+
+namespace {
+
+// Counts the paints of a widget, with what the fake gateway had received by then.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, std::function<void()> onPaint) : m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_onPaint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
+} // namespace
+
+void TestSendRoad::windowPaintsButHoldsInputDuringSend()
+{
+    constexpr int kRecipients = 20;
+    QStringList numbers;
+    for (int i = 0; i < kRecipients; ++i) {
+        numbers << QStringLiteral("011%1").arg(i, 7, 10, QLatin1Char('0'));
+    }
+    fill(numbers.join(QLatin1Char(',')), QStringLiteral("hi"));
+    // Every reply takes a few milliseconds, as on a real network.
+    m_gateway.setScript({{}, -1, -1, 5});
+    auto *bar = child<QProgressBar>("msg_jp_bar");
+    auto *send = child<QPushButton>("msg_jbtn_msg_send");
+    bool sending = false;
+    QList<int> barWhileAnswering;
+    PaintWatch watch(bar, [&] {
+        const qsizetype lines = m_gateway.lines().size();
+        if (sending && lines > 0 && lines < kRecipients) {
+            barWhileAnswering << bar->value();
+        }
+    });
+    qsizetype linesAtClick = -1;
+    QTimer::singleShot(30, this, [&] {
+        if (sending) {
+            linesAtClick = m_gateway.lines().size();
+            QTest::mouseClick(send, Qt::LeftButton);
+            send->setFocus();
+            QTest::keyClick(send, Qt::Key_Space);
+        }
+    });
+
+    sending = true;
+    send->click();
+    sending = false;
+    QTest::qWait(100);
+
+    // The bar was painted while the gateway was still answering, and showed the share sent.
+    QVERIFY(!barWhileAnswering.isEmpty());
+    QVERIFY(std::any_of(barWhileAnswering.cbegin(), barWhileAnswering.cend(),
+                        [](int value) { return value > 0 && value < 100; }));
+    // The click and the key came during the send, and neither started another one.
+    QVERIFY(linesAtClick > 0 && linesAtClick < kRecipients);
+    QCOMPARE(m_gateway.connections(), 1);
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(logRows().size(), kRecipients);
 }
 
 QTEST_MAIN(TestSendRoad)

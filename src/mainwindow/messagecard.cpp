@@ -7,6 +7,7 @@
 #include "messagerules.h"
 #include "reservationmoment.h"
 #include "seams.h"
+#include "sendpacer.h"
 #include "sidewindowopener.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
@@ -15,12 +16,16 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
+
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -65,7 +70,8 @@ struct MessageCard::Batch
     QString message;
     QString sender;
     QString balance;
-    int estimate = 0;
+    // The pieces each recipient is charged.
+    QList<int> pieces;
     bool immediate = true;
     QString gatewayMoment;
     QString logMoment;
@@ -198,6 +204,10 @@ void MessageCard::buildControls()
     m_username = new QLineEdit(this);
     m_username->setObjectName(QStringLiteral("msg_jtxt_username"));
     m_username->hide();
+    // A long pick must never be cut at the toolkit's default length.
+    for (QLineEdit *field : {m_reciever, m_club, m_username}) {
+        field->setMaxLength(std::numeric_limits<int>::max());
+    }
 }
 
 QComboBox *MessageCard::addCombo(const char *name, const QStringList &items, const QString &unit, int x, int y,
@@ -300,10 +310,20 @@ void MessageCard::send_msg()
         return;
     }
     batch.message = Socket_Client::cleanMessage(m_message->toPlainText());
-    batch.estimate = MessageRules::pieceEstimate(MessageRules::byteCount(batch.message));
+    batch.picked = !m_club->text().isEmpty();
+    batch.groups = entries(m_club, m_pickedGroups);
+    batch.names = entries(m_username, m_pickedNames);
+    const std::optional<QStringList> texts =
+        MessageRules::personaliseAll(batch.message, batch.names, batch.numbers.size());
+    // Each recipient is charged the pieces of the text that goes out to them, the
+    // name filled in; the counters show the template's estimate only.
+    batch.pieces =
+        texts ? MessageRules::pieceEstimates(*texts)
+              : QList<int>(batch.numbers.size(), MessageRules::pieceEstimate(MessageRules::byteCount(batch.message)));
     batch.balance = m_charge->text();
-    const std::optional<qint64> after =
-        MessageRules::balanceAfter(batch.balance, User::user_price, batch.numbers.size(), batch.estimate);
+    QList<qsizetype> allRecipients(batch.numbers.size());
+    std::iota(allRecipients.begin(), allRecipients.end(), qsizetype(0));
+    const std::optional<qint64> after = chargedBalance(batch, allRecipients);
     if (!after) {
         Trace::line(QStringLiteral("전송 중단: 잔액 또는 단가가 올바른 숫자가 아니거나 요금이 너무 큽니다"));
         return;
@@ -326,11 +346,6 @@ void MessageCard::send_msg()
         batch.gatewayMoment = ReservationMoment::gatewayDigits(*moment);
         batch.logMoment = moment->toString(QStringLiteral("MM/dd/yyyy HH:mm"));
     }
-    batch.picked = !m_club->text().isEmpty();
-    batch.groups = entries(m_club, m_pickedGroups);
-    batch.names = entries(m_username, m_pickedNames);
-    const std::optional<QStringList> texts =
-        MessageRules::personaliseAll(batch.message, batch.names, batch.numbers.size());
     if (!texts) {
         Trace::line(QStringLiteral("전송 중단: 이름을 넣을 수 없는 수신자가 있습니다"));
         failed(batch);
@@ -340,8 +355,14 @@ void MessageCard::send_msg()
     batch.texts = *texts;
 
     showProgress(true);
-    const QList<qsizetype> accepted = converse(batch);
-    writeLog(batch, accepted);
+    QList<qsizetype> accepted;
+    {
+        SendPacer pacer;
+        accepted = converse(batch, pacer);
+        // From here the bar follows the log rows written.
+        m_progressBar->setValue(0);
+        writeLog(batch, accepted, pacer);
+    }
     const bool everyone = !batch.numbers.isEmpty() && accepted.size() == batch.numbers.size();
     if (everyone) {
         showProgress(false);
@@ -353,14 +374,16 @@ void MessageCard::send_msg()
     } else {
         failed(batch);
     }
-    reportBalance(batch, accepted.size());
+    reportBalance(batch, accepted);
     if (everyone) {
         clearAfterSend(!batch.immediate);
+    } else if (!accepted.isEmpty()) {
+        keepUnaccepted(batch, accepted);
     }
     emit historyReloadRequested();
 }
 
-QList<qsizetype> MessageCard::converse(const Batch &batch)
+QList<qsizetype> MessageCard::converse(const Batch &batch, SendPacer &pacer)
 {
     if (batch.numbers.isEmpty()) {
         return {};
@@ -371,6 +394,12 @@ QList<qsizetype> MessageCard::converse(const Batch &batch)
     if (!batch.immediate) {
         m_sc.setReserve_date(batch.gatewayMoment);
     }
+    m_sc.setLineAnswered([this, &pacer](qsizetype sent, qsizetype receivers) {
+        if (sent == receivers || pacer.due()) {
+            showShare(sent, receivers);
+            pacer.repaint();
+        }
+    });
     try {
         m_sc.new_start();
         m_sc.setSender(QStringLiteral("corvella"));
@@ -383,6 +412,7 @@ QList<qsizetype> MessageCard::converse(const Batch &batch)
         Trace::error(QStringLiteral("메시지 전송 실패: ") + error.message());
         replies = error.replies();
     }
+    m_sc.setLineAnswered(nullptr);
     QList<qsizetype> accepted;
     for (qsizetype i = 0; i < replies.size(); ++i) {
         // After a break the last recipient's lines were cut short.
@@ -396,39 +426,66 @@ QList<qsizetype> MessageCard::converse(const Batch &batch)
     return accepted;
 }
 
-void MessageCard::writeLog(const Batch &batch, const QList<qsizetype> &accepted)
+void MessageCard::writeLog(const Batch &batch, const QList<qsizetype> &accepted, SendPacer &pacer)
 {
-    const QString sendType = batch.immediate ? QStringLiteral("0") : QStringLiteral("1");
+    if (accepted.isEmpty()) {
+        return;
+    }
+    // What the rows share, the moment of writing included, is worked out once per send.
+    const std::optional<All_DataBase::MsgLogSend> send =
+        All_DataBase::msgLogSend(batch.immediate ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("0"),
+                                 batch.logMoment, QStringLiteral("1"));
+    if (!send) {
+        return;
+    }
+    // Nothing else writes log rows during the send, so one read numbers every recipient.
+    const std::optional<qint64> highest = m_db.getMsgMst_Max();
+    if (!highest) {
+        Trace::line(QStringLiteral("전송번호를 읽을 수 없어 발송 기록을 남기지 않습니다"));
+        return;
+    }
+    QHash<QString, QStringList> pieces;
+    qint64 sendNo = *highest;
     qsizetype written = 0;
     for (const qsizetype i : accepted) {
-        const std::optional<qint64> highest = m_db.getMsgMst_Max();
-        if (!highest) {
-            Trace::line(QStringLiteral("전송번호를 읽을 수 없어 발송 기록을 남기지 않습니다"));
-            break;
-        }
+        ++sendNo;
         const QString group = batch.picked ? batch.groups.value(i, kNone) : kNone;
         const QString name = batch.picked ? batch.names.value(i, kNone) : kNone;
-        const QString text = batch.picked ? batch.texts.at(i) : batch.message;
-        for (const QString &piece : MessageRules::divide_msg(text)) {
-            m_db.setMsg_mst(group, batch.numbers.at(i), batch.sender, name, piece, sendType, QStringLiteral("0"),
-                            batch.logMoment, QStringLiteral("1"), *highest + 1);
+        const QString &text = batch.picked ? batch.texts.at(i) : batch.message;
+        auto cut = pieces.constFind(text);
+        if (cut == pieces.constEnd()) {
+            cut = pieces.insert(text, MessageRules::divide_msg(text));
+        }
+        for (const QString &piece : *cut) {
+            m_db.setMsg_mst(*send, group, batch.numbers.at(i), batch.sender, name, piece, sendNo);
         }
         ++written;
-        const int percent = int(float(written) / float(accepted.size()) * 100.0f);
-        m_progressBar->setValue(percent);
-        if (percent >= 100) {
-            showProgress(false);
+        if (written == accepted.size() || pacer.due()) {
+            if (showShare(written, accepted.size()) >= 100) {
+                showProgress(false);
+            } else {
+                pacer.repaint();
+            }
         }
     }
 }
 
-void MessageCard::reportBalance(const Batch &batch, qsizetype accepted)
+std::optional<qint64> MessageCard::chargedBalance(const Batch &batch, const QList<qsizetype> &recipients)
 {
-    if (accepted == 0) {
+    qint64 pieces = 0;
+    for (const qsizetype i : recipients) {
+        pieces += batch.pieces.at(i);
+    }
+    return MessageRules::balanceAfter(batch.balance, User::user_price, 1, pieces);
+}
+
+void MessageCard::reportBalance(const Batch &batch, const QList<qsizetype> &accepted)
+{
+    if (accepted.isEmpty()) {
         return;
     }
     // Cannot fail: the same figures with fewer recipients passed the check.
-    const qint64 balance = *MessageRules::balanceAfter(batch.balance, User::user_price, accepted, batch.estimate);
+    const qint64 balance = *chargedBalance(batch, accepted);
     const QString text = QString::number(balance);
     Socket_Client_log().setUpdateCharge(text, User::user_telphone.left(3), User::user_telphone.mid(3));
     m_charge->setText(text);
@@ -442,6 +499,28 @@ void MessageCard::failed(const Batch &batch)
     MessageBoxes::warning(window(), batch.immediate
                                         ? QStringLiteral("즉시 발송 메시지가 전송실패 되었습니다.다시 시도하세요")
                                         : QStringLiteral("예약 발송 메시지가 전송실패 되었습니다.다시 시도하세요"));
+}
+
+void MessageCard::keepUnaccepted(const Batch &batch, const QList<qsizetype> &accepted)
+{
+    const QSet<qsizetype> done(accepted.cbegin(), accepted.cend());
+    QStringList numbers;
+    QStringList groups;
+    QStringList names;
+    for (qsizetype i = 0; i < batch.numbers.size(); ++i) {
+        if (done.contains(i)) {
+            continue;
+        }
+        numbers << batch.numbers.at(i);
+        // Numbers typed after the picked ones stay unpaired, as they were.
+        if (batch.picked && i < batch.groups.size()) {
+            groups << batch.groups.at(i);
+        }
+        if (batch.picked && i < batch.names.size()) {
+            names << batch.names.at(i);
+        }
+    }
+    setPicked(numbers, groups, names);
 }
 
 void MessageCard::clearAfterSend(bool reserved)
@@ -462,6 +541,13 @@ void MessageCard::clearAfterSend(bool reserved)
     if (!reserved) {
         m_progressBar->setValue(0);
     }
+}
+
+int MessageCard::showShare(qsizetype done, qsizetype total)
+{
+    const int percent = int(float(done) / float(total) * 100.0f);
+    m_progressBar->setValue(percent);
+    return percent;
 }
 
 void MessageCard::showProgress(bool shown)

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class All_DataBase;
 class Corvella;
 class ImageButton;
@@ -13,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
+class SendPacer;
 class SideWindowOpener;
 class Socket_Client;
 
@@ -64,12 +67,18 @@ private:
     // Entries of a picked list field: the picker's own lists while the field still shows them.
     QStringList entries(const QLineEdit *field, const QStringList &picked) const;
     // The indices of the recipients whose every line was answered 0.
-    QList<qsizetype> converse(const Batch &batch);
-    void writeLog(const Batch &batch, const QList<qsizetype> &accepted);
-    void reportBalance(const Batch &batch, qsizetype accepted);
+    QList<qsizetype> converse(const Batch &batch, SendPacer &pacer);
+    void writeLog(const Batch &batch, const QList<qsizetype> &accepted, SendPacer &pacer);
+    // The balance after charging the given recipients the pieces of their texts.
+    static std::optional<qint64> chargedBalance(const Batch &batch, const QList<qsizetype> &recipients);
+    void reportBalance(const Batch &batch, const QList<qsizetype> &accepted);
+    // After a partly accepted send only the recipients still to reach stay addressed.
+    void keepUnaccepted(const Batch &batch, const QList<qsizetype> &accepted);
     void failed(const Batch &batch);
     void clearAfterSend(bool reserved);
     void showProgress(bool shown);
+    // Sets the bar to done out of total as a percentage and answers it.
+    int showShare(qsizetype done, qsizetype total);
 
     All_DataBase &m_db;
     Socket_Client &m_sc;

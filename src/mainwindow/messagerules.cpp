@@ -4,6 +4,7 @@
 #include "piecesplit.h"
 #include "trace.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QtNumeric>
 
@@ -95,6 +96,21 @@ std::optional<QStringList> personaliseAll(const QString &message, const QStringL
         texts << *text;
     }
     return texts;
+}
+
+QList<int> pieceEstimates(const QStringList &texts)
+{
+    QHash<QString, int> known;
+    QList<int> estimates;
+    estimates.reserve(texts.size());
+    for (const QString &text : texts) {
+        auto it = known.constFind(text);
+        if (it == known.constEnd()) {
+            it = known.insert(text, pieceEstimate(byteCount(text)));
+        }
+        estimates << *it;
+    }
+    return estimates;
 }
 
 QStringList divide_msg(const QString &text)

@@ -29,6 +29,9 @@ std::optional<QString> personalise(const QString &message, const QString &name);
 // no text (no name at its place, or nothing around the placeholder).
 std::optional<QStringList> personaliseAll(const QString &message, const QStringList &names, qsizetype count);
 
+// The piece estimate of each text, in order; each distinct text is counted once.
+QList<int> pieceEstimates(const QStringList &texts);
+
 // The pieces a text is logged in: the whole text up to 80 bytes, else pieces closed
 // at 79 or 80 bytes; never an empty last piece after a full one.
 QStringList divide_msg(const QString &text);

@@ -16,19 +16,18 @@ QStringList cutIntoPieces(const QString &text)
         return {text};
     }
     QStringList pieces;
-    QString piece;
+    qsizetype start = 0;
     int bytes = 0;
-    for (const char32_t ch : text.toUcs4()) {
-        piece += QString::fromUcs4(&ch, 1);
-        bytes += Codec::cp949Length(ch);
+    for (qsizetype i = 0; i < text.size();) {
+        bytes += Codec::cp949LengthAt(text, i);
         if (bytes == kPieceBytes || bytes == kPieceBytesShort) {
-            pieces << piece;
-            piece.clear();
+            pieces << text.mid(start, i - start);
+            start = i;
             bytes = 0;
         }
     }
-    if (!piece.isEmpty()) {
-        pieces << piece;
+    if (start < text.size()) {
+        pieces << text.mid(start);
     }
     return pieces;
 }

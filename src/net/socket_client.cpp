@@ -7,6 +7,7 @@
 #include "trace.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -77,6 +78,11 @@ void Socket_Client::setMessage(const QStringList &texts)
     m_messages = texts;
 }
 
+void Socket_Client::setLineAnswered(std::function<void(qsizetype, qsizetype)> callback)
+{
+    m_lineAnswered = std::move(callback);
+}
+
 QString Socket_Client::setReceiver_Data(const QStringList &receivers)
 {
     m_replies.clear();
@@ -99,32 +105,38 @@ QString Socket_Client::setReceiver_Data(const QStringList &receivers)
     }
 
     const int replyTimeout = Settings::replyTimeoutMs();
-    const QString ending = m_immediate ? QStringLiteral("&sndtype=D&issoon=A")
-                                       : QStringLiteral("&sndtype=R&rdate=") + orNull(m_reserveDate);
+    const QByteArray ending =
+        Codec::toCp949((m_immediate ? QStringLiteral("&sndtype=D&issoon=A")
+                                    : QStringLiteral("&sndtype=R&rdate=") + orNull(m_reserveDate)) +
+                       QStringLiteral("\r\n"));
+    // A batch mostly sends one text to many receivers: each distinct text is cut
+    // and encoded once.
+    QHash<QString, QList<QByteArray>> encoded;
     QString last;
     for (qsizetype u = 0; u < numbers.size(); ++u) {
-        const QStringList lines = cleanMessage(m_messages.at(u)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QString joined;
-        for (const QString &line : lines) {
-            joined += line + kLineBreak;
+        auto known = encoded.constFind(m_messages.at(u));
+        if (known == encoded.constEnd()) {
+            known = encoded.insert(m_messages.at(u), encodedPieces(m_messages.at(u)));
         }
-        const QStringList pieces = divide_msg(joined);
+        const QList<QByteArray> &pieces = *known;
         // Validation above guarantees a carrier code and a callback number.
-        const QString head = QStringLiteral("cmd=SMS_SINGLE&code=") + getPrifix(numbers.at(u).left(3)) +
-                             QStringLiteral("&rnumb=") + numbers.at(u).mid(3) + QStringLiteral("&cbnumb=") +
-                             m_senderNum + QStringLiteral("&sender=") + orNull(m_sender) + QStringLiteral("&msg=");
+        const QByteArray head =
+            Codec::toCp949(QStringLiteral("cmd=SMS_SINGLE&code=") + getPrifix(numbers.at(u).left(3)) +
+                           QStringLiteral("&rnumb=") + numbers.at(u).mid(3) + QStringLiteral("&cbnumb=") + m_senderNum +
+                           QStringLiteral("&sender=") + orNull(m_sender) + QStringLiteral("&msg="));
         m_replies.append(QStringList());
         for (qsizetype p = 0; p < pieces.size(); ++p) {
-            writeLine(Codec::toCp949(head + pieces.at(p) + ending + QStringLiteral("\r\n")), replyTimeout);
+            writeLine(head + pieces.at(p) + ending, replyTimeout);
             last = QString::number(readReply(replyTimeout));
             m_replies.last().append(last);
             // The line itself stays out of the trace: the recovery SMS carries a password.
+            // One pass over the pattern: this line is written for every line sent.
             Trace::line(QStringLiteral("SMS 전송: 수신자 %1/%2, 조각 %3/%4, 응답 %5")
-                            .arg(u + 1)
-                            .arg(numbers.size())
-                            .arg(p + 1)
-                            .arg(pieces.size())
-                            .arg(last));
+                            .arg(QString::number(u + 1), QString::number(numbers.size()), QString::number(p + 1),
+                                 QString::number(pieces.size()), last));
+            if (m_lineAnswered) {
+                m_lineAnswered(p + 1 == pieces.size() ? u + 1 : u, numbers.size());
+            }
         }
     }
     closeConnection();
@@ -177,6 +189,20 @@ void Socket_Client::fail(const QString &what)
     throw GatewayError(what, m_replies);
 }
 
+QList<QByteArray> Socket_Client::encodedPieces(const QString &text) const
+{
+    const QStringList lines = cleanMessage(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString joined;
+    for (const QString &line : lines) {
+        joined += line + kLineBreak;
+    }
+    QList<QByteArray> pieces;
+    for (const QString &piece : divide_msg(joined)) {
+        pieces << Codec::toCp949(piece);
+    }
+    return pieces;
+}
+
 QStringList Socket_Client::divide_msg(const QString &text) const
 {
     const QString trimmed = trimControl(text);
@@ -200,7 +226,7 @@ bool Socket_Client::isValidReceiver(const QString &number)
 
 bool Socket_Client::isValidCallback(const QString &number)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,12}")));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,12}")));
     return pattern.match(number).hasMatch();
 }
 

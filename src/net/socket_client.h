@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -46,6 +47,9 @@ public:
     // Sends one text per receiver and closes the connection; answers the decimal
     // text of the last reply, or "" when no line was sent.
     QString setReceiver_Data(const QStringList &receivers);
+    // Called after every answered line with the receivers sent in full so far and
+    // their number, so the caller can show progress between lines.
+    void setLineAnswered(std::function<void(qsizetype sent, qsizetype receivers)> callback);
     // Every reply of the last batch, per receiver and piece.
     QList<QStringList> replies() const { return m_replies; }
 
@@ -55,12 +59,14 @@ public:
     // A receiver: digits only after trimming blanks, a carrier prefix of the
     // gateway's table and 7 or 8 further digits.
     static bool isValidReceiver(const QString &number);
-    // A callback number: digits only, at most 12.
+    // A callback number: digits only, at most 12; an empty one passes.
     static bool isValidCallback(const QString &number);
     // The text as it may travel: control characters other than line feed dropped.
     static QString cleanMessage(const QString &text);
 
 private:
+    // A text's pieces as they go on the wire: its lines joined by "%n", cut, encoded.
+    QList<QByteArray> encodedPieces(const QString &text) const;
     void writeLine(const QByteArray &line, int timeoutMs);
     qint32 readReply(int timeoutMs);
     void closeConnection();
@@ -74,4 +80,5 @@ private:
     QString m_senderNum;
     QStringList m_messages;
     QList<QStringList> m_replies;
+    std::function<void(qsizetype, qsizetype)> m_lineAnswered;
 };

@@ -1,9 +1,9 @@
 #include "codec.h"
 
-#include <QHash>
 #include <QtEndian>
 
 #include <iconv.h>
+#include <vector>
 
 namespace {
 
@@ -43,21 +43,56 @@ private:
     iconv_t m_cd;
 };
 
-QByteArray cp949Char(char32_t ch)
+// One character's CP949 form packed as its byte count (bits 16 and up) and its
+// bytes (lead byte in bits 8-15 for two bytes), so that converting a text
+// allocates nothing per character.
+using Packed = quint32;
+constexpr Packed kQuestionMark = (1u << 16) | '?';
+
+Packed lookUp(char32_t ch)
+{
+    thread_local Iconv encoder("CP949", "UTF-32LE");
+    const char32_t le = qToLittleEndian(ch);
+    const std::optional<QByteArray> bytes = encoder.convert(QByteArray(reinterpret_cast<const char *>(&le), sizeof le));
+    if (!bytes || bytes->isEmpty() || bytes->size() > 2) {
+        return kQuestionMark;
+    }
+    const Packed first = quint8(bytes->at(0));
+    return bytes->size() == 1 ? (1u << 16) | first : (2u << 16) | (first << 8) | quint8(bytes->at(1));
+}
+
+Packed packedChar(char32_t ch)
 {
     if (ch < 0x80) {
-        return QByteArray(1, char(ch));
+        return (1u << 16) | ch;
     }
-    thread_local Iconv encoder("CP949", "UTF-32LE");
-    thread_local QHash<char32_t, QByteArray> cache;
-    if (const auto it = cache.constFind(ch); it != cache.constEnd()) {
-        return *it;
+    // The code page has nothing beyond the basic plane.
+    if (ch > 0xFFFF) {
+        return kQuestionMark;
     }
-    const char32_t le = qToLittleEndian(ch);
-    const QByteArray bytes =
-        encoder.convert(QByteArray(reinterpret_cast<const char *>(&le), sizeof le)).value_or(QByteArrayLiteral("?"));
-    cache.insert(ch, bytes);
-    return bytes;
+    // Looked up through iconv once per character and thread, then read from the table.
+    thread_local std::vector<Packed> table(0x10000, 0);
+    Packed &packed = table[ch];
+    if (packed == 0) {
+        packed = lookUp(ch);
+    }
+    return packed;
+}
+
+int packedLength(Packed packed)
+{
+    return int(packed >> 16);
+}
+
+// The code point at position i (a surrogate pair is one; a lone surrogate an
+// unknown character); i moves past it.
+char32_t codePointAt(QStringView text, qsizetype &i)
+{
+    const QChar ch = text[i++];
+    if (ch.isHighSurrogate() && i < text.size() && text[i].isLowSurrogate()) {
+        return QChar::surrogateToUcs4(ch, text[i++]);
+    }
+    return ch.isSurrogate() ? char32_t(QChar::ReplacementCharacter) : char32_t(ch.unicode());
 }
 
 } // namespace
@@ -66,26 +101,31 @@ namespace Codec {
 
 QByteArray toCp949(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    for (const char32_t ch : text.toUcs4()) {
-        out += cp949Char(ch);
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char *at = out.data();
+    for (qsizetype i = 0; i < text.size();) {
+        const Packed packed = packedChar(codePointAt(text, i));
+        if (packedLength(packed) == 2) {
+            *at++ = char((packed >> 8) & 0xFF);
+        }
+        *at++ = char(packed & 0xFF);
     }
+    out.truncate(at - out.constData());
     return out;
-}
-
-int cp949Length(char32_t ch)
-{
-    return int(cp949Char(ch).size());
 }
 
 int cp949Length(const QString &text)
 {
     int length = 0;
-    for (const char32_t ch : text.toUcs4()) {
-        length += cp949Length(ch);
+    for (qsizetype i = 0; i < text.size();) {
+        length += cp949LengthAt(text, i);
     }
     return length;
+}
+
+int cp949LengthAt(QStringView text, qsizetype &i)
+{
+    return packedLength(packedChar(codePointAt(text, i)));
 }
 
 std::optional<QString> fromCp949(const QByteArray &bytes)

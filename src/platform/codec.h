@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -11,9 +12,11 @@ namespace Codec {
 
 // A character that CP949 lacks is written as one "?".
 QByteArray toCp949(const QString &text);
-// Bytes of one character (1 or 2); a character CP949 lacks counts as its "?".
-int cp949Length(char32_t ch);
+// Bytes of a text; a character CP949 lacks counts as its "?".
 int cp949Length(const QString &text);
+// Bytes of the character at position i of the text (a surrogate pair is one
+// character); i moves past it.
+int cp949LengthAt(QStringView text, qsizetype &i);
 std::optional<QString> fromCp949(const QByteArray &bytes);
 
 // Each UTF-16 code unit encoded alone: NUL as C0 80, surrogates as 3 bytes each.

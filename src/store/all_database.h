@@ -49,6 +49,26 @@ public:
                     const QString &cust_name, const QString &msg, const QString &send_type, const QString &recv_f,
                     const QString &resv_time, const QString &send_flag, qint64 send_no,
                     const QString &owner = QString());
+    // What the rows of one send share, read and checked once for all of them: the
+    // owner, the moment of writing, the outcome and the reservation moment.
+    struct MsgLogSend
+    {
+        QString owner;
+        QString moment;
+        QString entryDate;
+        QString sendType;
+        QString recvFlag;
+        QString stat;
+        QVariant reserved;
+        QString sendTime;
+    };
+    // nullopt (traced) when the reply or the reservation text cannot be read.
+    static std::optional<MsgLogSend> msgLogSend(const QString &send_type, const QString &recv_f,
+                                                const QString &resv_time, const QString &send_flag,
+                                                const QString &owner = QString());
+    // One row of that send; a failure is traced and leaves the row out.
+    void setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
+                    const QString &sender_no, const QString &cust_name, const QString &msg, qint64 send_no);
     // The highest send number over all rows, 0 for an empty table; nullopt when it
     // cannot be read, so that nothing is logged under a guessed number.
     std::optional<qint64> getMsgMst_Max();

@@ -35,6 +35,11 @@ struct QueuedRow
     QString msg;
 };
 
+void refuseRow(const QString &details)
+{
+    Trace::line(QStringLiteral("기념일 전송시 db.setMsg_mst에서 에러 ") + details);
+}
+
 } // namespace
 
 void All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
@@ -42,46 +47,65 @@ void All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_tot
                               const QString &recv_f, const QString &resv_time, const QString &send_flag, qint64 send_no,
                               const QString &owner)
 {
-    const auto refuse = [](const QString &details) {
-        Trace::line(QStringLiteral("기념일 전송시 db.setMsg_mst에서 에러 ") + details);
-    };
     if (tel_no_total.size() < 3) {
-        refuse(QStringLiteral("전화번호가 3자리 미만입니다"));
+        refuseRow(QStringLiteral("전화번호가 3자리 미만입니다"));
         return;
     }
-    QString recvFlag = QStringLiteral("0");
-    QString stat = QStringLiteral("0");
+    if (const std::optional<MsgLogSend> send = msgLogSend(send_type, recv_f, resv_time, send_flag, owner)) {
+        setMsg_mst(*send, grp_name, tel_no_total, sender_no, cust_name, msg, send_no);
+    }
+}
+
+std::optional<All_DataBase::MsgLogSend> All_DataBase::msgLogSend(const QString &send_type, const QString &recv_f,
+                                                                 const QString &resv_time, const QString &send_flag,
+                                                                 const QString &owner)
+{
+    MsgLogSend send;
+    send.sendType = send_type;
+    send.recvFlag = QStringLiteral("0");
+    send.stat = QStringLiteral("0");
     if (send_flag == QLatin1String("1")) {
         static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+")));
         bool ok = false;
         const qint64 reply = recv_f.toLongLong(&ok);
         if (!ok || !decimal.match(recv_f).hasMatch()) {
-            refuse(QStringLiteral("응답이 정수가 아닙니다: \"%1\"").arg(recv_f));
-            return;
+            refuseRow(QStringLiteral("응답이 정수가 아닙니다: \"%1\"").arg(recv_f));
+            return std::nullopt;
         }
         if (reply == 0) {
-            recvFlag = QStringLiteral("1");
-            stat = QStringLiteral("2");
+            send.recvFlag = QStringLiteral("1");
+            send.stat = QStringLiteral("2");
         } else if (reply < 0) {
-            recvFlag = QStringLiteral("2");
-            stat = QStringLiteral("1");
+            send.recvFlag = QStringLiteral("2");
+            send.stat = QStringLiteral("1");
         } else {
-            recvFlag = recv_f;
-            stat = QLatin1String("");
+            send.recvFlag = recv_f;
+            send.stat = QLatin1String("");
         }
     }
-    const QString rowOwner = !owner.isNull() ? owner : User::userid.isEmpty() ? kNoOwner : User::userid;
-    const QString moment = now();
-    QVariant reserved{QMetaType::fromType<QString>()};
-    QString sendTime = moment;
+    send.owner = !owner.isNull() ? owner : User::userid.isEmpty() ? kNoOwner : User::userid;
+    send.moment = now();
+    send.entryDate = QString(send.moment).remove(QLatin1Char('-')).left(8);
+    send.reserved = QVariant(QMetaType::fromType<QString>());
+    send.sendTime = send.moment;
     if (send_type == QLatin1String("1") || send_type == QLatin1String("2")) {
         const std::optional<QDateTime> at = ReservationMoment::fromLogText(resv_time);
         if (!at) {
-            refuse(QStringLiteral("예약 시간이 올바르지 않습니다: \"%1\"").arg(resv_time));
-            return;
+            refuseRow(QStringLiteral("예약 시간이 올바르지 않습니다: \"%1\"").arg(resv_time));
+            return std::nullopt;
         }
-        sendTime = at->toString(kStoredMoment);
-        reserved = sendTime;
+        send.sendTime = at->toString(kStoredMoment);
+        send.reserved = send.sendTime;
+    }
+    return send;
+}
+
+void All_DataBase::setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
+                              const QString &sender_no, const QString &cust_name, const QString &msg, qint64 send_no)
+{
+    if (tel_no_total.size() < 3) {
+        refuseRow(QStringLiteral("전화번호가 3자리 미만입니다"));
+        return;
     }
     QSqlQuery query;
     if (!run(
@@ -89,10 +113,10 @@ void All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_tot
             QStringLiteral("INSERT INTO msg_mst (user_id, grp_name, tel_grp, tel_no, sender_no, regi_date, "
                            "sms_ent_date, cust_name, msg, send_type, send_flag, recv_flag, stat, resv_time, "
                            "regi_time, send_time, send_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {rowOwner, grp_name, tel_no_total.left(3), tel_no_total.mid(3),
-             sender_no, moment, QString(moment).remove(QLatin1Char('-')).left(8), cust_name, msg, send_type,
-             QStringLiteral("1"), recvFlag, stat, reserved, moment, sendTime, send_no})) {
-        refuse(query.lastError().text());
+            {send.owner, grp_name, tel_no_total.left(3), tel_no_total.mid(3), sender_no, send.moment, send.entryDate,
+             cust_name, msg, send.sendType, QStringLiteral("1"), send.recvFlag, send.stat, send.reserved, send.moment,
+             send.sendTime, send_no})) {
+        refuseRow(query.lastError().text());
     }
 }
 
