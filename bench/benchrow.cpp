@@ -33,4 +33,15 @@ void print(const QString &name, double project, double baseline, const QString &
     std::fflush(stdout);
 }
 
+void takeInTurn(int run, const std::function<void()> &project, const std::function<void()> &baseline)
+{
+    if (run % 2) {
+        baseline();
+        project();
+    } else {
+        project();
+        baseline();
+    }
+}
+
 } // namespace BenchRow

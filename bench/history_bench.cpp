@@ -7,6 +7,7 @@
 // Usage: history_bench [rows]   (100,000 when not given; fewer for a quick look)
 
 #include "all_database.h"
+#include "benchrow.h"
 #include "corvella.h"
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
@@ -54,25 +55,6 @@ const QString kSentListSql =
 QString grouped(int n)
 {
     return QLocale(QLocale::English).toString(n);
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-void printRow(const QString &name, double project, double baseline, const QString &unit, double goal)
-{
-    const double ratio = project / baseline;
-    QTextStream(stdout) << QStringLiteral("row: %1; project: %2 %3; baseline: %4 %3; ratio: %5; goal: <= %6; %7\n")
-                               .arg(name)
-                               .arg(project, 0, 'f', 1)
-                               .arg(unit)
-                               .arg(baseline, 0, 'f', 1)
-                               .arg(ratio, 0, 'f', 2)
-                               .arg(goal, 0, 'f', 1)
-                               .arg(ratio <= goal ? QStringLiteral("met") : QStringLiteral("missed"));
 }
 
 // The database file behind the data source: filled here, and kept in copies so that
@@ -242,8 +224,8 @@ void firstPaintRow(History &history, int rows)
             project << openHistoryMs(window, cardWatch);
             baseline << bareViewMs(view, model, bareWatch);
         }
-        printRow(QStringLiteral("history list of %1 rows, open to first paint").arg(grouped(rows)), median(project),
-                 median(baseline), QStringLiteral("ms"), 2.0);
+        BenchRow::print(QStringLiteral("history list of %1 rows, open to first paint").arg(grouped(rows)),
+                        BenchRow::median(project), BenchRow::median(baseline), QStringLiteral("ms"), 2.0);
     }
     bare.close();
     bare = QSqlDatabase();
@@ -273,8 +255,9 @@ void buildRow(History &history, int rows)
             large << largeMs;
         }
     }
-    printRow(QStringLiteral("main window build, %1 vs %2 history rows").arg(grouped(rows), grouped(kShortHistory)),
-             median(large), median(small), QStringLiteral("ms"), 1.2);
+    BenchRow::print(
+        QStringLiteral("main window build, %1 vs %2 history rows").arg(grouped(rows), grouped(kShortHistory)),
+        BenchRow::median(large), BenchRow::median(small), QStringLiteral("ms"), 1.2);
 }
 
 // One send of a one-piece message to kRecipients typed numbers from the message card,
@@ -340,8 +323,8 @@ void sendRow(History &history, FakeGateway &gateway, int rows)
                                .arg(fullMaxUs, 0, 'f', 1)
                                .arg(grouped(rows))
                                .arg(emptyMaxUs, 0, 'f', 1);
-    printRow(QStringLiteral("%1-recipient send, %2 vs 0 history rows").arg(grouped(kRecipients), grouped(rows)),
-             median(full), median(empty), QStringLiteral("ms"), 1.5);
+    BenchRow::print(QStringLiteral("%1-recipient send, %2 vs 0 history rows").arg(grouped(kRecipients), grouped(rows)),
+                    BenchRow::median(full), BenchRow::median(empty), QStringLiteral("ms"), 1.5);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "addressbookcard.h"
 #include "all_database.h"
+#include "bareconnection.h"
 #include "benchrow.h"
 #include "fakeaccountserver.h"
 #include "recorders.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpSocket>
 
@@ -101,64 +101,52 @@ bool bareRequest(quint16 port, const QString &text)
     return true;
 }
 
+// Binds the values in order and runs the prepared insert.
+bool insertRow(QSqlQuery &insert, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        insert.bindValue(i, values[i]);
+    }
+    return insert.exec();
+}
+
 double bareMsPerLine(quint16 port, const QList<Contact> &rows)
 {
-    double ms = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench-bare"));
-        db.setDatabaseName(QStringLiteral("corvdb"));
-        if (!db.open()) {
-            qFatal("cannot open the bare connection");
-        }
-        QElapsedTimer timer;
-        timer.start();
-        QSqlQuery customer(db);
-        customer.prepare(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, mail_id, "
-                                        "regi_date) VALUES (?, ?, ?, ?, ?, ?)"));
-        QSqlQuery group(db);
-        group.prepare(
-            QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) VALUES (?, ?, ?, ?)"));
-        QSqlQuery membership(db);
-        membership.prepare(QStringLiteral("INSERT INTO cust_grp_lst (user_id, tel_grp, tel_no, grp_name, cust_name, "
-                                          "regi_date) VALUES (?, ?, ?, ?, ?, ?)"));
-        bool ok = true;
-        for (const Contact &c : rows) {
-            const QString tel_grp = c.phone.left(3);
-            const QString tel_no = c.phone.mid(3);
-            ok = bareRequest(port, QStringLiteral("cmd=in_cust_mst2&user_id=%1&tel_grp=%2&tel_no=%3&cust_name=%4"
-                                                  "&mail_id=%5&regi_date=%6")
-                                       .arg(kUser, tel_grp, tel_no, c.name, c.email, kLoginTime)) &&
-                 ok;
-            const QVariantList customerValues{kUser, tel_grp, tel_no, c.name, c.email, kLoginTime};
-            for (int i = 0; i < customerValues.size(); ++i) {
-                customer.bindValue(i, customerValues[i]);
+    const double ms = BareConnection::timeMs(
+        [port, &rows](QSqlDatabase &db) {
+            QSqlQuery customer(db);
+            customer.prepare(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, mail_id, "
+                                            "regi_date) VALUES (?, ?, ?, ?, ?, ?)"));
+            QSqlQuery group(db);
+            group.prepare(
+                QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) VALUES (?, ?, ?, ?)"));
+            QSqlQuery membership(db);
+            membership.prepare(
+                QStringLiteral("INSERT INTO cust_grp_lst (user_id, tel_grp, tel_no, grp_name, cust_name, "
+                               "regi_date) VALUES (?, ?, ?, ?, ?, ?)"));
+            bool ok = true;
+            for (const Contact &c : rows) {
+                const QString tel_grp = c.phone.left(3);
+                const QString tel_no = c.phone.mid(3);
+                ok = bareRequest(port, QStringLiteral("cmd=in_cust_mst2&user_id=%1&tel_grp=%2&tel_no=%3&cust_name=%4"
+                                                      "&mail_id=%5&regi_date=%6")
+                                           .arg(kUser, tel_grp, tel_no, c.name, c.email, kLoginTime)) &&
+                     ok;
+                ok = insertRow(customer, {kUser, tel_grp, tel_no, c.name, c.email, kLoginTime}) && ok;
+                ok = bareRequest(port, QStringLiteral("cmd=in_grp_mst&grp_name=%1&user_id=%2&grp_desc=%1&regi_date=%3")
+                                           .arg(c.group, kUser, kLoginTime)) &&
+                     ok;
+                insertRow(group, {c.group, kUser, c.group, kLoginTime}); // fails for a group already there
+                ok = bareRequest(port, QStringLiteral("cmd=in_cust_grp_lst&user_id=%1&tel_grp=%2&tel_no=%3&grp_name=%4"
+                                                      "&cust_name=%5&regi_date=%6")
+                                           .arg(kUser, tel_grp, tel_no, c.group, c.name, kLoginTime)) &&
+                     ok;
+                ok = insertRow(membership, {kUser, tel_grp, tel_no, c.group, c.name, kLoginTime}) && ok;
             }
-            ok = customer.exec() && ok;
-            ok = bareRequest(port, QStringLiteral("cmd=in_grp_mst&grp_name=%1&user_id=%2&grp_desc=%1&regi_date=%3")
-                                       .arg(c.group, kUser, kLoginTime)) &&
-                 ok;
-            const QVariantList groupValues{c.group, kUser, c.group, kLoginTime};
-            for (int i = 0; i < groupValues.size(); ++i) {
-                group.bindValue(i, groupValues[i]);
-            }
-            group.exec();
-            ok = bareRequest(port, QStringLiteral("cmd=in_cust_grp_lst&user_id=%1&tel_grp=%2&tel_no=%3&grp_name=%4"
-                                                  "&cust_name=%5&regi_date=%6")
-                                       .arg(kUser, tel_grp, tel_no, c.group, c.name, kLoginTime)) &&
-                 ok;
-            const QVariantList membershipValues{kUser, tel_grp, tel_no, c.group, c.name, kLoginTime};
-            for (int i = 0; i < membershipValues.size(); ++i) {
-                membership.bindValue(i, membershipValues[i]);
-            }
-            ok = membership.exec() && ok;
-        }
-        ms = double(timer.nsecsElapsed()) / 1e6 / kLines;
-        if (!ok) {
-            qFatal("the bare import failed");
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-bare"));
-    return ms;
+            return ok;
+        },
+        "the bare import failed");
+    return ms / kLines;
 }
 
 } // namespace
@@ -198,14 +186,7 @@ int main(int argc, char **argv)
                 qFatal("the bare loop did not make every request");
             }
         };
-        // Taken in turn, so that neither side always meets a warmer cache.
-        if (run % 2) {
-            measureBare();
-            measureProject();
-        } else {
-            measureProject();
-            measureBare();
-        }
+        BenchRow::takeInTurn(run, measureProject, measureBare);
         Trace::flush();
     }
     BenchRow::print(QStringLiteral("contact import, per line"), BenchRow::median(project), BenchRow::median(bare),

@@ -7,6 +7,7 @@
 //
 // startup_bench [program]   (default: the program of this build)
 
+#include "benchrow.h"
 #include "fakeaccountserver.h"
 #include "testenvironment.h"
 
@@ -15,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -58,26 +58,6 @@ std::optional<Sample> measure(const QString &program, const QProcessEnvironment 
         }
     }
     return std::nullopt;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
-
-void printRow(const QString &name, double project, double baseline, const QString &unit, double goal)
-{
-    const double ratio = project / baseline;
-    QTextStream(stdout) << QStringLiteral("row: %1; project: %2 %3; baseline: %4 %3; ratio: %5; goal: <= %6; %7\n")
-                               .arg(name)
-                               .arg(project, 0, 'f', 1)
-                               .arg(unit)
-                               .arg(baseline, 0, 'f', 1)
-                               .arg(ratio, 0, 'f', 2)
-                               .arg(goal, 0, 'f', 2)
-                               .arg(ratio <= goal ? QStringLiteral("met") : QStringLiteral("missed"));
 }
 
 // An Xvfb of its own on a free display; the display's name, or empty.
@@ -143,10 +123,10 @@ int main(int argc, char **argv)
         bareMs << bare->ms;
         bareMib << bare->mib;
     }
-    printRow(QStringLiteral("start-up to first paint"), median(projectMs), median(bareMs), QStringLiteral("ms"),
-             kTimeGoal);
-    printRow(QStringLiteral("start-up peak memory"), median(projectMib), median(bareMib), QStringLiteral("MiB"),
-             kMemoryGoal);
+    BenchRow::print(QStringLiteral("start-up to first paint"), BenchRow::median(projectMs), BenchRow::median(bareMs),
+                    QStringLiteral("ms"), kTimeGoal);
+    BenchRow::print(QStringLiteral("start-up peak memory"), BenchRow::median(projectMib), BenchRow::median(bareMib),
+                    QStringLiteral("MiB"), kMemoryGoal);
     xvfb.terminate();
     xvfb.waitForFinished(5000);
     return 0;

@@ -6,6 +6,7 @@
 // network is left out of both. Medians of several runs, taken in turn.
 
 #include "all_database.h"
+#include "bareconnection.h"
 #include "benchrow.h"
 #include "logindownload.h"
 #include "testenvironment.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace {
@@ -72,39 +72,27 @@ double projectMs(const QString &text)
 
 double bareMs(const QList<Customer> &rows)
 {
-    double ms = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("bench-bare"));
-        db.setDatabaseName(QStringLiteral("corvdb"));
-        if (!db.open()) {
-            qFatal("cannot open the bare connection");
-        }
-        QElapsedTimer timer;
-        timer.start();
-        db.transaction();
-        QSqlQuery wipe(db);
-        wipe.prepare(QStringLiteral("DELETE FROM cust_mst WHERE user_id = ?"));
-        wipe.addBindValue(kUser);
-        bool ok = wipe.exec();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, regi_date) "
-                                      "VALUES (?, ?, ?, ?, ?)"));
-        for (const Customer &c : rows) {
-            insert.bindValue(0, kUser);
-            insert.bindValue(1, c.tel_grp);
-            insert.bindValue(2, c.tel_no);
-            insert.bindValue(3, c.name);
-            insert.bindValue(4, c.regi_date);
-            ok = insert.exec() && ok;
-        }
-        ok = db.commit() && ok;
-        ms = double(timer.nsecsElapsed()) / 1e6;
-        if (!ok) {
-            qFatal("the bare replacement failed");
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-bare"));
-    return ms;
+    return BareConnection::timeMs(
+        [&rows](QSqlDatabase &db) {
+            db.transaction();
+            QSqlQuery wipe(db);
+            wipe.prepare(QStringLiteral("DELETE FROM cust_mst WHERE user_id = ?"));
+            wipe.addBindValue(kUser);
+            bool ok = wipe.exec();
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, regi_date) "
+                                          "VALUES (?, ?, ?, ?, ?)"));
+            for (const Customer &c : rows) {
+                insert.bindValue(0, kUser);
+                insert.bindValue(1, c.tel_grp);
+                insert.bindValue(2, c.tel_no);
+                insert.bindValue(3, c.name);
+                insert.bindValue(4, c.regi_date);
+                ok = insert.exec() && ok;
+            }
+            return db.commit() && ok;
+        },
+        "the bare replacement failed");
 }
 
 } // namespace
@@ -121,14 +109,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < kRuns; ++run) {
         const QList<Customer> rows = customers(run);
         const QString text = reply(rows);
-        // Taken in turn, so that neither side always meets a warmer cache.
-        if (run % 2) {
-            bare << bareMs(rows);
-            project << projectMs(text);
-        } else {
-            project << projectMs(text);
-            bare << bareMs(rows);
-        }
+        BenchRow::takeInTurn(
+            run, [&] { project << projectMs(text); }, [&] { bare << bareMs(rows); });
         Trace::flush();
     }
     if (env.rows(QStringLiteral("SELECT COUNT(*) FROM cust_mst WHERE user_id = 'bench'")) !=

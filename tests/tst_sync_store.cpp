@@ -43,8 +43,6 @@ private Q_SLOTS:
     void confirmCoversEveryKindOfTheDay();
     void sendMoment_data();
     void sendMoment();
-    void datesTheYearLacks_data();
-    void datesTheYearLacks();
     void kindValues_data();
     void kindValues();
     void reminderTimingIsOneRow();
@@ -228,29 +226,39 @@ void TestSyncStore::transactionRollsBackOnFailure()
              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
+// The register keeps what was typed; only month and day count, and a day past the
+// month's end carries into the next month, for the due list and the send moment alike.
+// Where a row names a send moment, the subscriber's reminder timing is three days
+// before at 09:30.
 void TestSyncStore::dueAnniversaries_data()
 {
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("memoDate");
     QTest::addColumn<bool>("due");
+    QTest::addColumn<QString>("moment");
 
-    QTest::newRow("20 Mar: 20 Apr is due") << QDate(2026, 3, 20) << "1990-04-20" << true;
-    QTest::newRow("20 Mar: 21 Apr is not") << QDate(2026, 3, 20) << "1990-04-21" << false;
-    QTest::newRow("20 Mar: 19 Mar has passed") << QDate(2026, 3, 20) << "2001-03-19" << false;
-    QTest::newRow("20 Mar: today is due") << QDate(2026, 3, 20) << "2001-03-20" << true;
-    QTest::newRow("31 Jan: window ends on 28 Feb") << QDate(2027, 1, 31) << "1990-02-28" << true;
-    QTest::newRow("31 Jan: 1 Mar lies beyond") << QDate(2027, 1, 31) << "1990-03-01" << false;
-    QTest::newRow("31 Jan of a leap year: 29 Feb is due") << QDate(2028, 1, 31) << "2000-02-29" << true;
-    QTest::newRow("29 Feb falls on 1 Mar in a common year") << QDate(2027, 2, 1) << "2000-02-29" << true;
-    QTest::newRow("29 Feb as 1 Mar is gone on 2 Mar") << QDate(2027, 3, 2) << "2000-02-29" << false;
-    QTest::newRow("15 Dec: 10 Jan is due next year") << QDate(2026, 12, 15) << "1980-01-10" << true;
-    QTest::newRow("1 Dec: 1 Jan is due") << QDate(2026, 12, 1) << "1980-01-01" << true;
-    QTest::newRow("1 Dec: 2 Jan is not") << QDate(2026, 12, 1) << "1980-01-02" << false;
-    QTest::newRow("15 Nov: 10 Jan is not") << QDate(2026, 11, 15) << "1980-01-10" << false;
-    QTest::newRow("31 Apr falls on 1 May: due from 25 Apr") << QDate(2026, 4, 25) << "1990-04-31" << true;
-    QTest::newRow("31 Apr falls on 1 May: not yet on 20 Mar") << QDate(2026, 3, 20) << "1990-04-31" << false;
-    QTest::newRow("text that is no date") << QDate(2026, 3, 20) << "생일" << false;
-    QTest::newRow("month that does not exist") << QDate(2026, 3, 20) << "1990-13-01" << false;
+    QTest::newRow("20 Mar: 20 Apr is due") << QDate(2026, 3, 20) << "1990-04-20" << true << QString();
+    QTest::newRow("20 Mar: 21 Apr is not") << QDate(2026, 3, 20) << "1990-04-21" << false << QString();
+    QTest::newRow("20 Mar: 19 Mar has passed") << QDate(2026, 3, 20) << "2001-03-19" << false << QString();
+    QTest::newRow("20 Mar: today is due") << QDate(2026, 3, 20) << "2001-03-20" << true << QString();
+    QTest::newRow("31 Jan: window ends on 28 Feb") << QDate(2027, 1, 31) << "1990-02-28" << true << QString();
+    QTest::newRow("31 Jan: 1 Mar lies beyond") << QDate(2027, 1, 31) << "1990-03-01" << false << QString();
+    QTest::newRow("31 Jan of a leap year: 29 Feb is due") << QDate(2028, 1, 31) << "2000-02-29" << true << QString();
+    QTest::newRow("29 Feb falls on 1 Mar in a common year") << QDate(2027, 2, 1) << "2000-02-29" << true << QString();
+    QTest::newRow("29 Feb as 1 Mar is gone on 2 Mar") << QDate(2027, 3, 2) << "2000-02-29" << false << QString();
+    QTest::newRow("29 February of a common year is 1 March")
+        << QDate(2026, 2, 20) << "1990-02-29" << true << "2026-02-26-09-30";
+    QTest::newRow("15 Dec: 10 Jan is due next year") << QDate(2026, 12, 15) << "1980-01-10" << true << QString();
+    QTest::newRow("1 Dec: 1 Jan is due") << QDate(2026, 12, 1) << "1980-01-01" << true << QString();
+    QTest::newRow("1 Dec: 2 Jan is not") << QDate(2026, 12, 1) << "1980-01-02" << false << QString();
+    QTest::newRow("15 Nov: 10 Jan is not") << QDate(2026, 11, 15) << "1980-01-10" << false << QString();
+    QTest::newRow("31 Apr falls on 1 May: due from 25 Apr")
+        << QDate(2026, 4, 25) << "1990-04-31" << true << "2026-04-28-09-30";
+    QTest::newRow("31 Apr falls on 1 May: not yet on 20 Mar")
+        << QDate(2026, 3, 20) << "1990-04-31" << false << QString();
+    QTest::newRow("five-digit year") << QDate(2026, 5, 1) << "02000-05-20" << true << "2026-05-17-09-30";
+    QTest::newRow("text that is no date") << QDate(2026, 3, 20) << "생일" << false << QString();
+    QTest::newRow("month that does not exist") << QDate(2026, 3, 20) << "1990-13-01" << false << QString();
 }
 
 void TestSyncStore::dueAnniversaries()
@@ -258,11 +266,18 @@ void TestSyncStore::dueAnniversaries()
     QFETCH(QDate, today);
     QFETCH(QString, memoDate);
     QFETCH(bool, due);
+    QFETCH(QString, moment);
     m_clock.moment = QDateTime(today, QTime(23, 59));
     addAnniversary(kUser, QStringLiteral("1234567"), memoDate, QStringLiteral("1"), QStringLiteral("생일"));
+    if (!moment.isNull()) {
+        QVERIFY(exec("INSERT INTO code_mst VALUES ('300', '1', 'kim', '30930', '')"));
+    }
     All_DataBase db;
     QCOMPARE(db.select_MemoResv(),
              due ? QStringList{memoDate + QStringLiteral(",생일,고객1234567,0111234567")} : QStringList{});
+    if (!moment.isNull()) {
+        QCOMPARE(db.get_sendDate(memoDate), moment);
+    }
 }
 
 void TestSyncStore::dueListShowsOwnKindsOnly()
@@ -356,35 +371,6 @@ void TestSyncStore::sendMoment()
     }
     All_DataBase db;
     QCOMPARE(db.get_sendDate(memo), expected);
-}
-
-// The register keeps what was typed; only month and day count, and a day past the
-// month's end carries into the next month, for the due list and the send moment alike.
-void TestSyncStore::datesTheYearLacks_data()
-{
-    QTest::addColumn<QDate>("today");
-    QTest::addColumn<QString>("memo");
-    QTest::addColumn<QString>("moment");
-
-    QTest::newRow("31 April is 1 May") << QDate(2026, 4, 25) << "1990-04-31"
-                                       << "2026-04-28-09-30";
-    QTest::newRow("29 February of a common year is 1 March") << QDate(2026, 2, 20) << "1990-02-29"
-                                                             << "2026-02-26-09-30";
-    QTest::newRow("five-digit year") << QDate(2026, 5, 1) << "02000-05-20"
-                                     << "2026-05-17-09-30";
-}
-
-void TestSyncStore::datesTheYearLacks()
-{
-    QFETCH(QDate, today);
-    QFETCH(QString, memo);
-    QFETCH(QString, moment);
-    m_clock.moment = QDateTime(today, QTime(12, 0));
-    addAnniversary(kUser, QStringLiteral("1234567"), memo, QStringLiteral("1"), QStringLiteral("생일"));
-    QVERIFY(exec("INSERT INTO code_mst VALUES ('300', '1', 'kim', '30930', '')"));
-    All_DataBase db;
-    QCOMPARE(db.select_MemoResv(), QStringList{memo + QStringLiteral(",생일,고객1234567,0111234567")});
-    QCOMPARE(db.get_sendDate(memo), moment);
 }
 
 void TestSyncStore::kindValues_data()
