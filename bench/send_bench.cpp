@@ -8,6 +8,7 @@
 // conversation begins, follows the recipients sent to 100, falls back to 0 when
 // the log writing begins and reaches 100 again at its last recipient.
 
+#include "benchrow.h"
 #include "corvella.h"
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
@@ -25,8 +26,6 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTextStream>
-
-#include <algorithm>
 
 namespace {
 
@@ -163,24 +162,6 @@ void settle()
     }
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-void printRow(QTextStream &out, const QString &name, double project, double baseline, double goal)
-{
-    const double ratio = project / baseline;
-    out << QStringLiteral("row: %1; project: %2 us; baseline: %3 us; ratio: %4; goal: <= %5; %6\n")
-               .arg(name)
-               .arg(project, 0, 'f', 1)
-               .arg(baseline, 0, 'f', 1)
-               .arg(ratio, 0, 'f', 2)
-               .arg(goal, 0, 'f', 2)
-               .arg(ratio <= goal ? QStringLiteral("met") : QStringLiteral("missed"));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -246,7 +227,9 @@ int main(int argc, char **argv)
         perRow << double(clock.logNs()) / 1000.0 / double(rows);
         perRowBare << double(bareRowsNs) / 1000.0 / double(rows);
     }
-    printRow(out, QStringLiteral("send, per gateway line"), median(perLine), median(perLineBare), 1.15);
-    printRow(out, QStringLiteral("send, per log row"), median(perRow), median(perRowBare), 1.2);
+    BenchRow::print(QStringLiteral("send, per gateway line"), BenchRow::median(perLine), BenchRow::median(perLineBare),
+                    QStringLiteral("us"), 1.15);
+    BenchRow::print(QStringLiteral("send, per log row"), BenchRow::median(perRow), BenchRow::median(perRowBare),
+                    QStringLiteral("us"), 1.2);
     return 0;
 }
