@@ -165,3 +165,13 @@ bool LoginDownload::run(const QString &tel_grp, const QString &tel_no, const QSt
     }
     return true;
 }
+
+std::optional<QList<QStringList>> LoginDownload::parseReply(int table, const QString &reply, const QString &user_id)
+{
+    static_assert(std::size(kTables) == kTableCount);
+    Parsed parsed = parse(kTables[table], reply, user_id);
+    if (parsed.status != Parsed::Status::Usable) {
+        return std::nullopt;
+    }
+    return std::move(parsed.records);
+}

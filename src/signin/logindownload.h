@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class All_DataBase;
 
@@ -17,6 +21,12 @@ public:
     // False when the sign-in must end: the flags reply is shorter than five
     // characters, or a record holds more fields than its table has.
     bool run(const QString &tel_grp, const QString &tel_no, const QString &user_id);
+
+    // How run reads one table's reply (0 groups, 1 customers, 2 memberships,
+    // 3 anniversaries, 4 codes): the records it would store, or nullopt when the
+    // reply leaves the table as it was or ends the sign-in.
+    static constexpr int kTableCount = 5;
+    static std::optional<QList<QStringList>> parseReply(int table, const QString &reply, const QString &user_id);
 
 private:
     All_DataBase &m_db;
