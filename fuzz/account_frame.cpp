@@ -1,8 +1,7 @@
 // The account server's reply frame, arriving in pieces of any size: the first
 // input byte picks the piece size, the rest is what the server sends.
-#include "fuzztarget.h"
-
 #include "codec.h"
+#include "fuzztarget.h"
 #include "replyreaders.h"
 
 #include <QtEndian>

@@ -1,7 +1,6 @@
 // A contact file as the import reads it: decoded, cut into lines, each line parsed.
-#include "fuzztarget.h"
-
 #include "contactfile.h"
+#include "fuzztarget.h"
 #include "socket_client_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

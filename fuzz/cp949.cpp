@@ -1,8 +1,7 @@
 // Code page 949 both ways: decoding any bytes, and encoding any text whose byte
 // count must agree with the counter that the message card and the piece split use.
-#include "fuzztarget.h"
-
 #include "codec.h"
+#include "fuzztarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

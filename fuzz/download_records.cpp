@@ -1,7 +1,6 @@
 // The records of a login-time download: the first input byte picks the table,
 // the rest is the server's reply for the subscriber "kim".
 #include "fuzztarget.h"
-
 #include "logindownload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

@@ -1,7 +1,6 @@
 // The gateway's 4-byte replies, arriving in pieces of any size: the first input
 // byte picks the piece size, the rest is what the gateway sends.
 #include "fuzztarget.h"
-
 #include "replyreaders.h"
 
 #include <QtEndian>

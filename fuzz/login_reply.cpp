@@ -1,6 +1,5 @@
 // The member record of a login reply, read by position.
 #include "fuzztarget.h"
-
 #include "login_form.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -10,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (member) {
         FUZZ_CHECK(reply.startsWith(QLatin1String("yes&")) || reply.startsWith(QLatin1String("&")));
         FUZZ_CHECK(member->phone.size() >= 3);
-        for (const QString *field : {&member->phone, &member->name, &member->email, &member->balance,
-                                     &member->loginTime, &member->price}) {
+        for (const QString *field :
+             {&member->phone, &member->name, &member->email, &member->balance, &member->loginTime, &member->price}) {
             FUZZ_CHECK(!field->isEmpty() && !field->contains(QLatin1Char('&')));
         }
     }

@@ -1,9 +1,8 @@
 // The account server's modified UTF-8 both ways: any UTF-16 text (lone
 // surrogates and NUL included) must come back unchanged, and decoding any bytes
 // must give a text that encodes and decodes to itself.
-#include "fuzztarget.h"
-
 #include "codec.h"
+#include "fuzztarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

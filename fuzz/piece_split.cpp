@@ -1,8 +1,7 @@
 // The cut of a message into gateway pieces: nothing lost, nothing added, no piece
 // over 80 CP949 bytes and no empty last piece after others.
-#include "fuzztarget.h"
-
 #include "codec.h"
+#include "fuzztarget.h"
 #include "piecesplit.h"
 #include "socket_client.h"
 

@@ -30,7 +30,8 @@ int main(int argc, char **argv)
             }
             const QByteArray bytes = input.readAll();
             std::fprintf(stderr, "%s\n", qPrintable(file));
-            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                   std::size_t(bytes.size()));
             ++replayed;
         }
     }
