@@ -1,16 +1,20 @@
 #include "codec.h"
 #include "fakeaccountserver.h"
+#include "hostconnect.h"
 #include "recorders.h"
 #include "socket_client_log.h"
 #include "testenvironment.h"
 #include "user.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QtTest>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +51,7 @@ quint16 closedPort()
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(HostLookup::Resolver)
 Q_DECLARE_METATYPE(FakeAccountServer::Action)
 
 class TestAccountClient : public QObject
@@ -96,6 +101,8 @@ private Q_SLOTS:
     void secretRepliesStayOutOfTrace();
     void failedConnectionTraces();
     void eraseAfterRequestDoesNothing();
+    void lookupCountsAgainstConnectTimeOut_data();
+    void lookupCountsAgainstConnectTimeOut();
 
 private:
     void listenOn(quint16 port) { m_env.setSetting(QStringLiteral("account/port"), port); }
@@ -198,10 +205,13 @@ void TestAccountClient::catalogue_data()
         {"memo_mst_down", &Socket_Client_log::getMemo_mst_down},
         {"code_mst_down", &Socket_Client_log::getCode_mst_down},
     };
-    for (const auto &[command, method] : downloads) {
-        QTest::newRow(command) << Call([method](Socket_Client_log &c) { return (c.*method)("all"); })
-                               << QStringLiteral("cmd=%1&regi_date=all&user_id=kim").arg(QLatin1String(command))
-                               << reply << kEmpty;
+    // No structured binding here: clang cannot capture one in a lambda.
+    for (const auto &download : downloads) {
+        const auto method = download.second;
+        QTest::newRow(download.first)
+            << Call([method](Socket_Client_log &c) { return (c.*method)("all"); })
+            << QStringLiteral("cmd=%1&regi_date=all&user_id=kim").arg(QLatin1String(download.first)) << reply
+            << kEmpty;
     }
 
     // Write-through: keys are the arguments in order.
@@ -713,6 +723,9 @@ void TestAccountClient::secretRepliesStayOutOfTrace()
     QCOMPARE(result.startsWith(QStringLiteral("Secret1Reply")), answered);
     QCOMPARE(output.contains("Secret1Reply"), traced);
     QVERIFY2(!errors.contains("Secret1Reply"), errors.constData());
+    // Not even its length: with the other fields known it would give the password's.
+    QCOMPARE(output.contains("scl reply: (not traced)\n"), !traced);
+    QVERIFY2(!output.contains("12"), output.constData());
 }
 
 void TestAccountClient::failedConnectionTraces()
@@ -740,6 +753,53 @@ void TestAccountClient::eraseAfterRequestDoesNothing()
     client.setErase();
     QCOMPARE(out.text(), QByteArray());
     QVERIFY(!client.failed());
+}
+
+// A host name the test controls: found at once, found too late, or not at all.
+HostLookup::Resolver namedLoopback(int delayMs, bool found)
+{
+    return [delayMs, found](const QString &host) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return found && host == QLatin1String("account.corvella.test") ? QList<QHostAddress>{QHostAddress::LocalHost}
+                                                                       : QList<QHostAddress>();
+    };
+}
+
+void TestAccountClient::lookupCountsAgainstConnectTimeOut_data()
+{
+    QTest::addColumn<HostLookup::Resolver>("resolver");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("name found at once") << namedLoopback(0, true) << "account.corvella.test" << true;
+    QTest::newRow("lookup stalls past the time-out") << namedLoopback(4000, true) << "account.corvella.test" << false;
+    QTest::newRow("name not found") << namedLoopback(0, false) << "account.corvella.test" << false;
+    QTest::newRow("system resolver") << HostLookup::Resolver() << "localhost" << true;
+}
+
+// The whole connect, name lookup included, ends within net/connect_timeout_ms.
+void TestAccountClient::lookupCountsAgainstConnectTimeOut()
+{
+    QFETCH(HostLookup::Resolver, resolver);
+    QFETCH(QString, host);
+    QFETCH(bool, connects);
+
+    HostLookup::setResolver(resolver);
+    const auto restore = qScopeGuard([] { HostLookup::setResolver(nullptr); });
+    const auto restoreSettings = qScopeGuard([this] {
+        m_env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
+        m_env.setSetting(QStringLiteral("net/connect_timeout_ms"), 10000);
+    });
+    m_env.setSetting(QStringLiteral("account/host"), host);
+    m_env.setSetting(QStringLiteral("net/connect_timeout_ms"), 500);
+    m_server.enqueue(Action::reply(QStringLiteral("notice")));
+
+    QElapsedTimer clock;
+    clock.start();
+    Socket_Client_log client;
+    const qint64 connectMs = clock.elapsed();
+    QCOMPARE(client.getNotice(), connects ? QStringLiteral("notice") : kEmpty);
+    QCOMPARE(client.failed(), !connects);
+    QVERIFY2(connectMs < 1500, qPrintable(QString::number(connectMs)));
 }
 
 QTEST_GUILESS_MAIN(TestAccountClient)

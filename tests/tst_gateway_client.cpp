@@ -1,12 +1,17 @@
 #include "fakegateway.h"
+#include "hostconnect.h"
 #include "socket_client.h"
 #include "testenvironment.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 class TestGatewayClient : public QObject
@@ -23,6 +28,8 @@ private Q_SLOTS:
     void refusedBeforeAnyByte_data();
     void refusedBeforeAnyByte();
     void unreachableGateway();
+    void lookupCountsAgainstConnectTimeOut_data();
+    void lookupCountsAgainstConnectTimeOut();
     void closeAfterSecondLine();
     void silenceTimesOut();
     void batchWithoutNewStart_data();
@@ -223,6 +230,54 @@ void TestGatewayClient::unreachableGateway()
     prepare(client, {QStringLiteral("x")}, kCallback);
     QVERIFY_THROWS_EXCEPTION(GatewayError, client.new_start());
     QVERIFY_THROWS_EXCEPTION(GatewayError, client.setReceiver_Data({QStringLiteral("0111234567")}));
+}
+
+// A host name the test controls: found at once, found too late, or not at all.
+static HostLookup::Resolver namedLoopback(int delayMs, bool found)
+{
+    return [delayMs, found](const QString &host) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return found && host == QLatin1String("gateway.corvella.test") ? QList<QHostAddress>{QHostAddress::LocalHost}
+                                                                       : QList<QHostAddress>();
+    };
+}
+
+void TestGatewayClient::lookupCountsAgainstConnectTimeOut_data()
+{
+    QTest::addColumn<HostLookup::Resolver>("resolver");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("name found at once") << namedLoopback(0, true) << "gateway.corvella.test" << true;
+    QTest::newRow("lookup stalls past the time-out") << namedLoopback(4000, true) << "gateway.corvella.test" << false;
+    QTest::newRow("name not found") << namedLoopback(0, false) << "gateway.corvella.test" << false;
+    QTest::newRow("system resolver") << HostLookup::Resolver() << "localhost" << true;
+}
+
+// The whole connect, name lookup included, ends within net/connect_timeout_ms.
+void TestGatewayClient::lookupCountsAgainstConnectTimeOut()
+{
+    QFETCH(HostLookup::Resolver, resolver);
+    QFETCH(QString, host);
+    QFETCH(bool, connects);
+
+    HostLookup::setResolver(resolver);
+    const auto restore = qScopeGuard([] { HostLookup::setResolver(nullptr); });
+    m_env.setSetting(QStringLiteral("gateway/host"), host);
+    m_env.setSetting(QStringLiteral("net/connect_timeout_ms"), 500);
+    m_gateway.setScript({{0}});
+
+    Socket_Client client;
+    prepare(client, {QStringLiteral("x")}, kCallback);
+    QElapsedTimer clock;
+    clock.start();
+    if (connects) {
+        client.new_start();
+        QCOMPARE(client.setReceiver_Data({QStringLiteral("0111234567")}), QStringLiteral("0"));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(GatewayError, client.new_start());
+        QVERIFY(m_gateway.lines().isEmpty());
+    }
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestGatewayClient::closeAfterSecondLine()

@@ -1,7 +1,9 @@
 #include "socket_client.h"
 
 #include "codec.h"
+#include "hostconnect.h"
 #include "piecesplit.h"
+#include "replyreaders.h"
 #include "settings.h"
 #include "textrules.h"
 #include "trace.h"
@@ -10,7 +12,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QtEndian>
 
 namespace {
 
@@ -42,10 +43,9 @@ void Socket_Client::new_start()
     const QString host = Settings::gatewayHost();
     const quint16 port = Settings::gatewayPort();
     m_socket = std::make_unique<QTcpSocket>();
-    m_socket->connectToHost(host, port);
-    if (!m_socket->waitForConnected(Settings::connectTimeoutMs())) {
-        const QString what =
-            QStringLiteral("연결할 수 없습니다 (%1:%2): %3").arg(host).arg(port).arg(m_socket->errorString());
+    if (const QString problem = connectWithin(*m_socket, host, port, Settings::connectTimeoutMs());
+        !problem.isEmpty()) {
+        const QString what = QStringLiteral("연결할 수 없습니다 (%1:%2): %3").arg(host).arg(port).arg(problem);
         m_socket.reset();
         Trace::error(QStringLiteral("SMS 게이트웨이 오류: ") + what);
         throw GatewayError(what, {});
@@ -158,20 +158,13 @@ void Socket_Client::writeLine(const QByteArray &line, int timeoutMs)
 
 qint32 Socket_Client::readReply(int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    // The four bytes may arrive in parts.
-    while (m_socket->bytesAvailable() < 4) {
-        if (!m_socket->waitForReadyRead(waitMs(deadline)) && m_socket->bytesAvailable() < 4) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState) {
-                fail(QStringLiteral("응답 전에 연결이 끊겼습니다"));
-            }
-            if (deadline.hasExpired()) {
-                fail(QStringLiteral("응답 시간 초과 (%1 ms)").arg(timeoutMs));
-            }
-        }
+    SocketSource source(*m_socket, QDeadlineTimer(timeoutMs));
+    QString problem;
+    const std::optional<qint32> reply = ReplyReaders::gatewayReply(source, &problem);
+    if (!reply) {
+        fail(QStringLiteral("응답을 받지 못했습니다 (%1 ms 한도): ").arg(timeoutMs) + problem);
     }
-    const QByteArray reply = m_socket->read(4);
-    return qFromBigEndian<qint32>(reply.constData());
+    return *reply;
 }
 
 void Socket_Client::closeConnection()

@@ -1,6 +1,8 @@
 #include "socket_client_log.h"
 
 #include "codec.h"
+#include "hostconnect.h"
+#include "replyreaders.h"
 #include "settings.h"
 #include "trace.h"
 #include "user.h"
@@ -23,7 +25,7 @@ QString emptyText()
 QString why(const QTcpSocket &socket, const QDeadlineTimer &deadline)
 {
     if (socket.state() != QAbstractSocket::ConnectedState) {
-        return QStringLiteral("the server closed the connection");
+        return closedConnectionText();
     }
     if (deadline.hasExpired()) {
         return QStringLiteral("timed out");
@@ -39,19 +41,6 @@ QString writeAll(QTcpSocket &socket, const QByteArray &bytes, const QDeadlineTim
     }
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
-            return why(socket, deadline);
-        }
-    }
-    return {};
-}
-
-// Reads until `into` holds count bytes; the reply may arrive in any number of pieces.
-QString readUpTo(QTcpSocket &socket, qint64 count, const QDeadlineTimer &deadline, QByteArray &into)
-{
-    while (into.size() < count) {
-        if (socket.bytesAvailable() > 0) {
-            into += socket.read(count - into.size());
-        } else if (!socket.waitForReadyRead(int(deadline.remainingTime()))) {
             return why(socket, deadline);
         }
     }
@@ -85,11 +74,10 @@ Socket_Client_log::Socket_Client_log() : m_socket(std::make_unique<QTcpSocket>()
 {
     const QString host = Settings::accountHost();
     const quint16 port = Settings::accountPort();
-    m_socket->connectToHost(host, port);
-    if (!m_socket->waitForConnected(Settings::connectTimeoutMs())) {
+    if (const QString problem = connectWithin(*m_socket, host, port, Settings::connectTimeoutMs());
+        !problem.isEmpty()) {
         Trace::line(QStringLiteral("scl exception"));
-        Trace::error(
-            QStringLiteral("scl: cannot connect to %1:%2: %3").arg(host).arg(port).arg(m_socket->errorString()));
+        Trace::error(QStringLiteral("scl: cannot connect to %1:%2: %3").arg(host).arg(port).arg(problem));
         m_socket.reset();
         m_failed = true;
     }
@@ -177,22 +165,16 @@ std::optional<QString> Socket_Client_log::request(const char *command, const QLi
         return QString();
     }
 
-    QByteArray header;
-    if (const QString problem = readUpTo(*m_socket, 2, deadline, header); !problem.isEmpty()) {
-        return fail(QStringLiteral("no reply: ") + problem);
-    }
-    const qint64 size = (quint8(header.at(0)) << 8) | quint8(header.at(1));
-    QByteArray body;
-    if (const QString problem = readUpTo(*m_socket, size, deadline, body); !problem.isEmpty()) {
-        return fail(QStringLiteral("reply cut short: ") + problem);
-    }
-    const std::optional<QString> reply = Codec::fromModifiedUtf8(body);
+    SocketSource source(*m_socket, deadline);
+    QString problem;
+    const std::optional<QString> reply = ReplyReaders::accountFrame(source, &problem);
     if (!reply) {
-        return fail(QStringLiteral("the reply is not modified UTF-8"));
+        return fail(problem);
     }
     closeConnection();
     m_failed = false;
-    Trace::line((options & SecretReply) ? QStringLiteral("scl reply: (%1 characters, not traced)").arg(reply->size())
+    // Not even a secret reply's length: with the known fields it would give the password's.
+    Trace::line((options & SecretReply) ? QStringLiteral("scl reply: (not traced)")
                                         : QStringLiteral("scl reply: ") + *reply);
     return reply->isNull() ? emptyText() : *reply;
 }

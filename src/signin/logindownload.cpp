@@ -175,3 +175,13 @@ LoginDownload::Replacement LoginDownload::replace(qsizetype position, const QStr
     }
     return Replacement::Replaced;
 }
+
+std::optional<QList<QStringList>> LoginDownload::parseReply(int table, const QString &reply, const QString &user_id)
+{
+    static_assert(std::size(kTables) == kTableCount);
+    Parsed parsed = parse(kTables[table], reply, user_id);
+    if (parsed.status != Parsed::Status::Usable) {
+        return std::nullopt;
+    }
+    return std::move(parsed.records);
+}

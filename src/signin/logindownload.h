@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class All_DataBase;
 
@@ -24,6 +28,12 @@ public:
     // its download reply, in one transaction; the table is kept as it was when the
     // reply is malformed or cannot be stored.
     Replacement replace(qsizetype position, const QString &reply, const QString &user_id);
+
+    // How run reads one table's reply (0 groups, 1 customers, 2 memberships,
+    // 3 anniversaries, 4 codes): the records it would store, or nullopt when the
+    // reply leaves the table as it was or ends the sign-in.
+    static constexpr int kTableCount = 5;
+    static std::optional<QList<QStringList>> parseReply(int table, const QString &reply, const QString &user_id);
 
 private:
     All_DataBase &m_db;
