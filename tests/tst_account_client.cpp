@@ -1,5 +1,6 @@
 #include "codec.h"
 #include "fakeaccountserver.h"
+#include "fakeresolver.h"
 #include "hostconnect.h"
 #include "recorders.h"
 #include "socket_client_log.h"
@@ -11,10 +12,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -755,24 +754,15 @@ void TestAccountClient::eraseAfterRequestDoesNothing()
     QVERIFY(!client.failed());
 }
 
-// A host name the test controls: found at once, found too late, or not at all.
-HostLookup::Resolver namedLoopback(int delayMs, bool found)
-{
-    return [delayMs, found](const QString &host) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        return found && host == QLatin1String("account.corvella.test") ? QList<QHostAddress>{QHostAddress::LocalHost}
-                                                                       : QList<QHostAddress>();
-    };
-}
-
 void TestAccountClient::lookupCountsAgainstConnectTimeOut_data()
 {
     QTest::addColumn<HostLookup::Resolver>("resolver");
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("connects");
-    QTest::newRow("name found at once") << namedLoopback(0, true) << "account.corvella.test" << true;
-    QTest::newRow("lookup stalls past the time-out") << namedLoopback(4000, true) << "account.corvella.test" << false;
-    QTest::newRow("name not found") << namedLoopback(0, false) << "account.corvella.test" << false;
+    const QString named = QStringLiteral("account.corvella.test");
+    QTest::newRow("name found at once") << fakeResolver(named, 0, true) << named << true;
+    QTest::newRow("lookup stalls past the time-out") << fakeResolver(named, 4000, true) << named << false;
+    QTest::newRow("name not found") << fakeResolver(named, 0, false) << named << false;
     QTest::newRow("system resolver") << HostLookup::Resolver() << "localhost" << true;
 }
 

@@ -1,4 +1,5 @@
 #include "fakegateway.h"
+#include "fakeresolver.h"
 #include "hostconnect.h"
 #include "socket_client.h"
 #include "testenvironment.h"
@@ -9,9 +10,7 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <unistd.h>
 
 class TestGatewayClient : public QObject
@@ -232,24 +231,15 @@ void TestGatewayClient::unreachableGateway()
     QVERIFY_THROWS_EXCEPTION(GatewayError, client.setReceiver_Data({QStringLiteral("0111234567")}));
 }
 
-// A host name the test controls: found at once, found too late, or not at all.
-static HostLookup::Resolver namedLoopback(int delayMs, bool found)
-{
-    return [delayMs, found](const QString &host) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        return found && host == QLatin1String("gateway.corvella.test") ? QList<QHostAddress>{QHostAddress::LocalHost}
-                                                                       : QList<QHostAddress>();
-    };
-}
-
 void TestGatewayClient::lookupCountsAgainstConnectTimeOut_data()
 {
     QTest::addColumn<HostLookup::Resolver>("resolver");
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("connects");
-    QTest::newRow("name found at once") << namedLoopback(0, true) << "gateway.corvella.test" << true;
-    QTest::newRow("lookup stalls past the time-out") << namedLoopback(4000, true) << "gateway.corvella.test" << false;
-    QTest::newRow("name not found") << namedLoopback(0, false) << "gateway.corvella.test" << false;
+    const QString named = QStringLiteral("gateway.corvella.test");
+    QTest::newRow("name found at once") << fakeResolver(named, 0, true) << named << true;
+    QTest::newRow("lookup stalls past the time-out") << fakeResolver(named, 4000, true) << named << false;
+    QTest::newRow("name not found") << fakeResolver(named, 0, false) << named << false;
     QTest::newRow("system resolver") << HostLookup::Resolver() << "localhost" << true;
 }
 
