@@ -5,6 +5,12 @@
 # until the client exits.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Outside a login session Qt warns at every start that it has no runtime folder,
+# then makes this one itself; made here first, the terminal stays quiet.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    export XDG_RUNTIME_DIR="/tmp/runtime-$(id -un)"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 tools/setup.sh
 if [[ ! -f build/CMakeCache.txt ]]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -133,6 +133,12 @@ void TestMainWindow::quit(const QString &route)
 {
     if (route == u"close box") {
         m_window->close();
+    } else if (route == u"mouse on quit button") {
+        // Pressed where it is drawn, the bar's right end, so anything laid over it shows.
+        QWidget *under = m_window->childAt(m_window->width() - 11, m_window->height() - 12);
+        QVERIFY(under);
+        QCOMPARE(under->objectName(), QStringLiteral("cm_jbtn_close"));
+        QTest::mouseClick(under, Qt::LeftButton);
     } else {
         m_window->findChild<QPushButton *>(QStringLiteral("cm_jbtn_close"))->click();
     }
@@ -143,6 +149,7 @@ void TestMainWindow::quitAnsweredNo_data()
     QTest::addColumn<QString>("route");
     QTest::newRow("quit button") << "quit button";
     QTest::newRow("close box") << "close box";
+    QTest::newRow("mouse on quit button") << "mouse on quit button";
 }
 
 void TestMainWindow::quitAnsweredNo()
