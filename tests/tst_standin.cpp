@@ -319,7 +319,7 @@ void TestStandin::topUpPageAddsToBalance()
     QNetworkAccessManager web;
     QUrl page(QStringLiteral("http://127.0.0.1:%1/corvella_teledit/cashframe.asp").arg(m_service->webPort()));
     page.setQuery(QStringLiteral("userid=demo"));
-    const auto fetch = [&web](QNetworkReply *reply) {
+    const auto fetch = [](QNetworkReply *reply) {
         QSignalSpy finished(reply, &QNetworkReply::finished);
         if (!reply->isFinished()) {
             finished.wait(10000);
