@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -96,8 +95,6 @@ void AddressBookCard::buildControls()
     // side by side in the table's width.
     setTableFont(m_table, 11);
     setBlackGrid(m_table);
-    // The tick column is narrower than the style's default minimum.
-    m_table->horizontalHeader()->setMinimumSectionSize(10);
     m_table->setColumnWidth(0, 10);
     m_table->setColumnWidth(1, 54);
     m_table->setColumnWidth(2, 90);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
 namespace {
 
@@ -41,7 +42,7 @@ bool isUserInput(const QEvent *event)
 
 } // namespace
 
-SendPacer::SendPacer()
+SendPacer::SendPacer() : m_loopLevel(QThread::currentThread()->loopLevel())
 {
     QCoreApplication::instance()->installEventFilter(this);
     m_sinceRepaint.start();
@@ -67,8 +68,9 @@ void SendPacer::repaint()
 
 bool SendPacer::eventFilter(QObject *watched, QEvent *event)
 {
-    // Only what the user did: the program's own events pass.
-    if (event->spontaneous() && isUserInput(event)) {
+    // Only what the user did: the program's own events pass. A dialog that something
+    // opens while the pacer pumps runs a loop of its own, and its input must pass.
+    if (event->spontaneous() && isUserInput(event) && QThread::currentThread()->loopLevel() == m_loopLevel) {
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -27,4 +27,6 @@ protected:
 
 private:
     QElapsedTimer m_sinceRepaint;
+    // The event loops running when the send began; input is held back only at that depth.
+    int m_loopLevel = 0;
 };

@@ -9,6 +9,22 @@ QString closedConnectionText()
     return QStringLiteral("the server closed the connection");
 }
 
+int waitMs(const QDeadlineTimer &deadline)
+{
+    return deadline.isForever() ? -1 : int(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+QString socketProblem(const QTcpSocket &socket, const QDeadlineTimer &deadline)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState) {
+        return closedConnectionText();
+    }
+    if (deadline.hasExpired()) {
+        return QStringLiteral("timed out");
+    }
+    return socket.errorString();
+}
+
 QString ByteSource::readUpTo(qint64 count, QByteArray &into)
 {
     while (into.size() < count) {
@@ -22,20 +38,13 @@ QString ByteSource::readUpTo(qint64 count, QByteArray &into)
 QString SocketSource::readSome(qint64 max, QByteArray &into)
 {
     while (m_socket.bytesAvailable() == 0) {
-        const int waitMs = m_deadline.isForever() ? -1 : int(std::max<qint64>(0, m_deadline.remainingTime()));
-        if (m_socket.waitForReadyRead(waitMs)) {
+        if (m_socket.waitForReadyRead(waitMs(m_deadline))) {
             continue;
         }
         if (m_socket.bytesAvailable() > 0) {
             break;
         }
-        if (m_socket.state() != QAbstractSocket::ConnectedState) {
-            return closedConnectionText();
-        }
-        if (m_deadline.hasExpired()) {
-            return QStringLiteral("timed out");
-        }
-        return m_socket.errorString();
+        return socketProblem(m_socket, m_deadline);
     }
     into += m_socket.read(max);
     return {};

@@ -1,5 +1,7 @@
 #include "hostconnect.h"
 
+#include "bytesource.h"
+
 #include <QDeadlineTimer>
 #include <QHostInfo>
 #include <QTcpSocket>
@@ -26,11 +28,6 @@ HostLookup::Resolver resolver()
 {
     const std::lock_guard lock(resolverMutex);
     return currentResolver;
-}
-
-int remainingMs(const QDeadlineTimer &deadline)
-{
-    return deadline.isForever() ? -1 : int(std::max<qint64>(0, deadline.remainingTime()));
 }
 
 // What a lookup thread hands back; shared, since a caller that gave up leaves
@@ -64,7 +61,7 @@ std::optional<QList<QHostAddress>> lookUp(const QString &host, const QDeadlineTi
     const auto finished = [&pending] { return pending->finished; };
     if (deadline.isForever()) {
         pending->done.wait(lock, finished);
-    } else if (!pending->done.wait_for(lock, std::chrono::milliseconds(remainingMs(deadline)), finished)) {
+    } else if (!pending->done.wait_for(lock, std::chrono::milliseconds(waitMs(deadline)), finished)) {
         return std::nullopt;
     }
     return pending->addresses;
@@ -95,7 +92,7 @@ QString connectWithin(QTcpSocket &socket, const QString &host, quint16 port, int
     QString why;
     for (const QHostAddress &address : *addresses) {
         socket.connectToHost(address, port);
-        if (socket.waitForConnected(remainingMs(deadline))) {
+        if (socket.waitForConnected(waitMs(deadline))) {
             return {};
         }
         why = socket.errorString();

@@ -1,5 +1,6 @@
 #include "socket_client.h"
 
+#include "bytesource.h"
 #include "codec.h"
 #include "hostconnect.h"
 #include "piecesplit.h"
@@ -20,11 +21,6 @@ const QString kLineBreak = QStringLiteral("%n");
 QString orNull(const QString &value)
 {
     return value.isNull() ? QStringLiteral("null") : value;
-}
-
-int waitMs(const QDeadlineTimer &deadline)
-{
-    return int(qMax<qint64>(0, deadline.remainingTime()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "socket_client_log.h"
 
+#include "bytesource.h"
 #include "codec.h"
 #include "hostconnect.h"
 #include "replyreaders.h"
@@ -22,17 +23,6 @@ QString emptyText()
     return QStringLiteral("");
 }
 
-QString why(const QTcpSocket &socket, const QDeadlineTimer &deadline)
-{
-    if (socket.state() != QAbstractSocket::ConnectedState) {
-        return closedConnectionText();
-    }
-    if (deadline.hasExpired()) {
-        return QStringLiteral("timed out");
-    }
-    return socket.errorString();
-}
-
 // An empty text when everything is handed to the system, else what went wrong.
 QString writeAll(QTcpSocket &socket, const QByteArray &bytes, const QDeadlineTimer &deadline)
 {
@@ -40,8 +30,8 @@ QString writeAll(QTcpSocket &socket, const QByteArray &bytes, const QDeadlineTim
         return socket.errorString();
     }
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
-            return why(socket, deadline);
+        if (!socket.waitForBytesWritten(waitMs(deadline))) {
+            return socketProblem(socket, deadline);
         }
     }
     return {};

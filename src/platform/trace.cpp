@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -52,19 +51,25 @@ private:
     }
 
     // An idle program writes no further line that would flush the last ones, so the
-    // event loop flushes them within a second.
+    // event loop flushes them within a second. The timer is started on the main
+    // thread whichever thread wrote: a worker thread may have no event loop.
     void queueFlush()
     {
         QCoreApplication *app = QCoreApplication::instance();
-        if (m_flushQueued || !app || QThread::currentThread() != app->thread()) {
+        if (m_flushQueued || !app) {
             return;
         }
         m_flushQueued = true;
-        QTimer::singleShot(kFlushIntervalMs, app, [this] {
-            const QMutexLocker lock(&m_mutex);
-            m_flushQueued = false;
-            flushLocked();
-        });
+        QMetaObject::invokeMethod(
+            app,
+            [this, app] {
+                QTimer::singleShot(kFlushIntervalMs, app, [this] {
+                    const QMutexLocker lock(&m_mutex);
+                    m_flushQueued = false;
+                    flushLocked();
+                });
+            },
+            Qt::QueuedConnection);
     }
 
     QMutex m_mutex;

@@ -4,7 +4,7 @@
 
 StatementCache::~StatementCache()
 {
-    clear();
+    release();
 }
 
 QSqlQuery *StatementCache::prepared(const QString &sql, QString &error)
@@ -46,10 +46,4 @@ void StatementCache::release()
         statement->finish();
     }
     m_open.clear();
-}
-
-void StatementCache::clear()
-{
-    release();
-    m_statements.clear();
 }

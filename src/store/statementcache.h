@@ -13,7 +13,7 @@
 // keeps its cursor, and with it a read snapshot, until it is finished: that
 // happens before any statement of the cache runs again and when control returns
 // to the event loop, so neither the store nor anyone else on the connection reads
-// old data. The cache must be cleared before its connection is closed.
+// old data. The cache must go before its connection is closed.
 class StatementCache : public QObject
 {
 public:
@@ -27,7 +27,6 @@ public:
     void ran(QSqlQuery *statement);
     // Finishes every statement whose cursor is still open.
     void release();
-    void clear();
 
 private:
     QSqlDatabase m_db;

@@ -3,6 +3,7 @@
 #include "settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QOpenGLContext>
 
@@ -83,11 +84,20 @@ BrowserPlugin::BrowserPlugin(const QString &fileName) : m_fileName(fileName)
 {
 }
 
+// An installed program keeps its plugin in lib/corvella as its images in share/corvella;
+// the build tree's own file is the last resort, so a program copied elsewhere still
+// finds a plugin that travels with it.
 QString BrowserPlugin::defaultFileName()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/") +
-                           QFileInfo(QStringLiteral(CORVELLA_BROWSER_PLUGIN)).fileName();
-    return QFileInfo::exists(beside) ? beside : QStringLiteral(CORVELLA_BROWSER_PLUGIN);
+    const QString built = QStringLiteral(CORVELLA_BROWSER_PLUGIN);
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString name = QFileInfo(built).fileName();
+    for (const QString &candidate : {name, QStringLiteral("../lib/corvella/") + name}) {
+        if (programDir.exists(candidate)) {
+            return QDir::cleanPath(programDir.absoluteFilePath(candidate));
+        }
+    }
+    return built;
 }
 
 BrowserHost *BrowserPlugin::load()

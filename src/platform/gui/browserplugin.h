@@ -21,7 +21,8 @@ EngineStart engineStart(bool root, bool log, const QByteArray &userFlags);
 class BrowserPlugin final : public BrowserHost
 {
 public:
-    // The plugin file; by default the one beside the program, else the build's own.
+    // The plugin file; by default the one beside the program, else the installed
+    // one, else the build's own.
     explicit BrowserPlugin(const QString &fileName = defaultFileName());
 
     Created create(QWidget *parent) override;

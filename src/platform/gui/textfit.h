@@ -13,7 +13,6 @@ namespace TextFit {
 // The longest values a list realistically shows.
 inline const QString kName = QStringLiteral("남궁민수");            // four syllables
 inline const QString kDashedPhone = QStringLiteral("011-12345678"); // eleven digits as the store gives them
-inline const QString kPhone = QStringLiteral("01112345678");        // the same, run together
 inline const QString kKind = QStringLiteral("결혼기념일");          // the longest anniversary kind
 inline const QString kDate = QStringLiteral("1980-12-24");
 inline const QString kMoment = QStringLiteral("2026-12-17 09:41:07");
