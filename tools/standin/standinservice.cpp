@@ -124,6 +124,11 @@ void StandinService::serveService(QTcpSocket *socket, AccountProtocol *account, 
     auto isGateway = std::make_shared<std::optional<bool>>();
     auto answered = std::make_shared<bool>(false);
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, this] {
+        if (*answered) {
+            // One request per connection: whatever follows is dropped, not kept.
+            socket->readAll();
+            return;
+        }
         buffer->append(socket->readAll());
         if (!isGateway->has_value()) {
             if (buffer->size() < kGatewayStart.size()) {
@@ -145,7 +150,7 @@ void StandinService::serveService(QTcpSocket *socket, AccountProtocol *account, 
             }
             return;
         }
-        if (*answered || buffer->size() < 2) {
+        if (buffer->size() < 2) {
             return;
         }
         const int size = (quint8(buffer->at(0)) << 8) | quint8(buffer->at(1));
@@ -176,10 +181,12 @@ void StandinService::serveWeb(QTcpSocket *socket, TopUpPage *page)
     auto buffer = std::make_shared<QByteArray>();
     auto done = std::make_shared<bool>(false);
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {
-        buffer->append(socket->readAll());
         if (*done) {
+            // One request per connection: whatever follows is dropped, not kept.
+            socket->readAll();
             return;
         }
+        buffer->append(socket->readAll());
         const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
         if (headEnd < 0) {
             if (buffer->size() > kMaxLine) {
