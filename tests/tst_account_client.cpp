@@ -50,7 +50,6 @@ quint16 closedPort()
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(HostLookup::Resolver)
 Q_DECLARE_METATYPE(FakeAccountServer::Action)
 
 class TestAccountClient : public QObject
@@ -756,14 +755,7 @@ void TestAccountClient::eraseAfterRequestDoesNothing()
 
 void TestAccountClient::lookupCountsAgainstConnectTimeOut_data()
 {
-    QTest::addColumn<HostLookup::Resolver>("resolver");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<bool>("connects");
-    const QString named = QStringLiteral("account.corvella.test");
-    QTest::newRow("name found at once") << fakeResolver(named, 0, true) << named << true;
-    QTest::newRow("lookup stalls past the time-out") << fakeResolver(named, 4000, true) << named << false;
-    QTest::newRow("name not found") << fakeResolver(named, 0, false) << named << false;
-    QTest::newRow("system resolver") << HostLookup::Resolver() << "localhost" << true;
+    addLookupRows(QStringLiteral("account.corvella.test"));
 }
 
 // The whole connect, name lookup included, ends within net/connect_timeout_ms.

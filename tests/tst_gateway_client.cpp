@@ -233,14 +233,7 @@ void TestGatewayClient::unreachableGateway()
 
 void TestGatewayClient::lookupCountsAgainstConnectTimeOut_data()
 {
-    QTest::addColumn<HostLookup::Resolver>("resolver");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<bool>("connects");
-    const QString named = QStringLiteral("gateway.corvella.test");
-    QTest::newRow("name found at once") << fakeResolver(named, 0, true) << named << true;
-    QTest::newRow("lookup stalls past the time-out") << fakeResolver(named, 4000, true) << named << false;
-    QTest::newRow("name not found") << fakeResolver(named, 0, false) << named << false;
-    QTest::newRow("system resolver") << HostLookup::Resolver() << "localhost" << true;
+    addLookupRows(QStringLiteral("gateway.corvella.test"));
 }
 
 // The whole connect, name lookup included, ends within net/connect_timeout_ms.
