@@ -10,7 +10,7 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 "$standin" --account-port 0 --gateway-port 0 --web-port 0 --data "$work/standin.json" >"$work/standin.log" 2>&1 &
 standin_pid=$!
-for _ in $(seq 300); do
+for _ in $(seq 150); do
     grep -q '^account server' "$work/standin.log" && break
     sleep 0.1
 done
