@@ -1,3 +1,4 @@
+#include "closedport.h"
 #include "codec.h"
 #include "fakeaccountserver.h"
 #include "fakeresolver.h"
@@ -9,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <cstdio>
@@ -37,14 +37,6 @@ template <std::size_t N> QString shown(const std::array<QString, N> &entries)
         texts << shown(entry);
     }
     return texts.join(QLatin1Char('|'));
-}
-
-// A port on which nothing listens.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
 }
 
 } // namespace

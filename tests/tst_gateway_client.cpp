@@ -1,3 +1,4 @@
+#include "closedport.h"
 #include "fakegateway.h"
 #include "fakeresolver.h"
 #include "hostconnect.h"
@@ -6,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QTcpServer>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -219,11 +219,7 @@ void TestGatewayClient::refusedBeforeAnyByte()
 
 void TestGatewayClient::unreachableGateway()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
-    m_env.setSetting(QStringLiteral("gateway/port"), closedPort);
+    m_env.setSetting(QStringLiteral("gateway/port"), closedPort());
 
     Socket_Client client;
     prepare(client, {QStringLiteral("x")}, kCallback);
