@@ -352,7 +352,9 @@ void TestAccountClient::catalogueTimeOut()
     QFETCH(Call, call);
     QFETCH(QString, failure);
 
-    m_env.setSetting(QStringLiteral("net/reply_timeout_ms"), 250);
+    // The least time-out the settings take: the server stays silent however long
+    // the client waits, and every catalogue row waits once.
+    m_env.setSetting(QStringLiteral("net/reply_timeout_ms"), 100);
     m_server.setDefaultAction(Action::silent());
     QElapsedTimer clock;
     clock.start();
