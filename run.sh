@@ -26,15 +26,16 @@ if "$standin" --needed; then
     "$standin" >"$log" 2>&1 &
     standin_pid=$!
     trap 'kill "$standin_pid" 2>/dev/null || true' EXIT
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         grep -q '^stand-in ready$' "$log" && break
-        if ! kill -0 "$standin_pid" 2>/dev/null; then
-            echo "run.sh: the local stand-in service did not start:" >&2
-            cat "$log" >&2
-            exit 1
-        fi
+        kill -0 "$standin_pid" 2>/dev/null || break
         sleep 0.1
     done
+    if ! grep -q '^stand-in ready$' "$log"; then
+        echo "run.sh: the local stand-in service did not start:" >&2
+        cat "$log" >&2
+        exit 1
+    fi
     echo "run.sh: started the local stand-in service (demo subscriber: demo / demo1234); log in $log"
 fi
 status=0

@@ -4,11 +4,13 @@
 set -euo pipefail
 client=$1 standin=$2 schema=$3
 work=$(mktemp -d)
-trap 'kill "${standin_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${client_pid:-}" "${standin_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# Both programs read their settings and keep their files in the work folder only.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 "$standin" --account-port 0 --gateway-port 0 --web-port 0 --data "$work/standin.json" >"$work/standin.log" 2>&1 &
 standin_pid=$!
-for _ in $(seq 50); do
+for _ in $(seq 150); do
     grep -q '^account server' "$work/standin.log" && break
     sleep 0.1
 done
@@ -19,11 +21,19 @@ printf '[account]\nport=%s\n[gateway]\nport=%s\n' "$account_port" "$gateway_port
 sqlite3 "$work/corvdb.sqlite" <"$schema"
 printf '[corvdb]\nDriver=SQLite3\nDatabase=%s\nBigInt=1\nTimeout=5000\n' "$work/corvdb.sqlite" >"$work/odbc.ini"
 
-status=0
-XDG_CONFIG_HOME="$work/config" ODBCINI="$work/odbc.ini" QT_QPA_PLATFORM=offscreen \
-    timeout 5 "$client" >"$work/client.log" 2>&1 || status=$?
-if [[ $status -ne 124 ]]; then
+ODBCINI="$work/odbc.ini" QT_QPA_PLATFORM=offscreen "$client" >"$work/client.log" 2>&1 &
+client_pid=$!
+# However slowly it starts, it asks for the release date, then stays up at the sign-in window.
+for _ in $(seq 300); do
+    grep -q 'account: version_check' "$work/standin.log" && break
+    kill -0 "$client_pid" 2>/dev/null || break
+    sleep 0.1
+done
+grep -q 'account: version_check' "$work/standin.log" || { echo "no release-date request"; cat "$work/standin.log" "$work/client.log"; exit 1; }
+sleep 3
+if ! kill -0 "$client_pid" 2>/dev/null; then
+    status=0
+    wait "$client_pid" || status=$?
     echo "the client ended by itself with status $status"; cat "$work/client.log"; exit 1
 fi
-grep -q 'account: version_check' "$work/standin.log" || { echo "no release-date request"; cat "$work/standin.log"; exit 1; }
 echo "client started, asked for the release date and kept running"

@@ -1,3 +1,4 @@
+#include "closedport.h"
 #include "codec.h"
 #include "fakeaccountserver.h"
 #include "fakeresolver.h"
@@ -9,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <cstdio>
@@ -39,18 +39,9 @@ template <std::size_t N> QString shown(const std::array<QString, N> &entries)
     return texts.join(QLatin1Char('|'));
 }
 
-// A port on which nothing listens.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(HostLookup::Resolver)
 Q_DECLARE_METATYPE(FakeAccountServer::Action)
 
 class TestAccountClient : public QObject
@@ -361,7 +352,9 @@ void TestAccountClient::catalogueTimeOut()
     QFETCH(Call, call);
     QFETCH(QString, failure);
 
-    m_env.setSetting(QStringLiteral("net/reply_timeout_ms"), 250);
+    // The least time-out the settings take: the server stays silent however long
+    // the client waits, and every catalogue row waits once.
+    m_env.setSetting(QStringLiteral("net/reply_timeout_ms"), 100);
     m_server.setDefaultAction(Action::silent());
     QElapsedTimer clock;
     clock.start();
@@ -756,14 +749,7 @@ void TestAccountClient::eraseAfterRequestDoesNothing()
 
 void TestAccountClient::lookupCountsAgainstConnectTimeOut_data()
 {
-    QTest::addColumn<HostLookup::Resolver>("resolver");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<bool>("connects");
-    const QString named = QStringLiteral("account.corvella.test");
-    QTest::newRow("name found at once") << fakeResolver(named, 0, true) << named << true;
-    QTest::newRow("lookup stalls past the time-out") << fakeResolver(named, 4000, true) << named << false;
-    QTest::newRow("name not found") << fakeResolver(named, 0, false) << named << false;
-    QTest::newRow("system resolver") << HostLookup::Resolver() << "localhost" << true;
+    addLookupRows(QStringLiteral("account.corvella.test"));
 }
 
 // The whole connect, name lookup included, ends within net/connect_timeout_ms.

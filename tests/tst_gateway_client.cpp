@@ -1,3 +1,4 @@
+#include "closedport.h"
 #include "fakegateway.h"
 #include "fakeresolver.h"
 #include "hostconnect.h"
@@ -6,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QTcpServer>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -219,11 +219,7 @@ void TestGatewayClient::refusedBeforeAnyByte()
 
 void TestGatewayClient::unreachableGateway()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
-    m_env.setSetting(QStringLiteral("gateway/port"), closedPort);
+    m_env.setSetting(QStringLiteral("gateway/port"), closedPort());
 
     Socket_Client client;
     prepare(client, {QStringLiteral("x")}, kCallback);
@@ -233,14 +229,7 @@ void TestGatewayClient::unreachableGateway()
 
 void TestGatewayClient::lookupCountsAgainstConnectTimeOut_data()
 {
-    QTest::addColumn<HostLookup::Resolver>("resolver");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<bool>("connects");
-    const QString named = QStringLiteral("gateway.corvella.test");
-    QTest::newRow("name found at once") << fakeResolver(named, 0, true) << named << true;
-    QTest::newRow("lookup stalls past the time-out") << fakeResolver(named, 4000, true) << named << false;
-    QTest::newRow("name not found") << fakeResolver(named, 0, false) << named << false;
-    QTest::newRow("system resolver") << HostLookup::Resolver() << "localhost" << true;
+    addLookupRows(QStringLiteral("gateway.corvella.test"));
 }
 
 // The whole connect, name lookup included, ends within net/connect_timeout_ms.

@@ -1,3 +1,4 @@
+#include "closedport.h"
 #include "corvella.h"
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -534,13 +534,7 @@ void TestSendRoad::threeThousandPicked()
 
 void TestSendRoad::gatewayUnreachable()
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
-    m_env.setSetting(QStringLiteral("gateway/port"), closedPort);
+    m_env.setSetting(QStringLiteral("gateway/port"), closedPort());
     fill(QStringLiteral("0111111111"), QStringLiteral("hi"));
     QSignalSpy reloads(m_window.get(), &Corvella::historyReload);
 

@@ -1,5 +1,6 @@
 #include "showcase.h"
 
+#include "closedport.h"
 #include "confirm_passwd1.h"
 #include "corvella.h"
 #include "emospec_form.h"
@@ -69,7 +70,7 @@ Showcase::Showcase() : m_clock(QDateTime(QDate(2026, 12, 17), QTime(10, 0)))
     m_env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
     m_env.setSetting(QStringLiteral("account/port"), m_account.port());
     // Nothing is sent from a scene; a closed port keeps a stray send local.
-    m_env.setSetting(QStringLiteral("gateway/port"), 1);
+    m_env.setSetting(QStringLiteral("gateway/port"), closedPort());
     m_account.setHandler([](const QString &request) -> std::optional<FakeAccountServer::Action> {
         if (request.startsWith(QLatin1String("cmd=notice"))) {
             return FakeAccountServer::Action::reply(

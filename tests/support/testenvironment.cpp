@@ -25,6 +25,8 @@ TestEnvironment::TestEnvironment()
 {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+    // The toolkit and the web engine keep shader and page caches there.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
     qputenv("ODBCINI", QFile::encodeName(m_dir.filePath(QStringLiteral("odbc.ini"))));
     QDir().mkpath(m_dir.filePath(QStringLiteral("config/corvella")));
     // Generous enough for a loaded machine; a test of time-outs sets its own short one.

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-// A private world for one test executable: settings, data folders and the ODBC
+// A private world for one test executable: settings, data and cache folders and the ODBC
 // data source "corvdb" all point into a temporary folder, so no test touches the
 // user's own files. Create it before the first store or request.
 class TestEnvironment

@@ -9,11 +9,6 @@
 #include <functional>
 #include <optional>
 
-class AccountProtocol;
-class GatewayDesk;
-class QTcpSocket;
-class TopUpPage;
-
 // The stand-in service on its own thread: the account server and the SMS gateway
 // on the same listening ports (a connection whose first bytes are "cmd=" is a
 // gateway connection, one that starts with a 2-byte length an account connection)
@@ -45,9 +40,6 @@ protected:
     void run() override;
 
 private:
-    void serveService(QTcpSocket *socket, AccountProtocol *account, GatewayDesk *gateway);
-    void serveWeb(QTcpSocket *socket, TopUpPage *page);
-
     Options m_options;
     mutable QMutex m_mutex;
     QWaitCondition m_ready;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class AccountProtocol;
+class GatewayDesk;
+class QTcpSocket;
+class TopUpPage;
+
+// One connection to the service port: its first bytes tell a gateway connection
+// ("cmd=", then any number of CR LF lines, each answered with 4 bytes) from an
+// account connection (one length-prefixed request, one reply, then closed).
+// Input is bounded; the socket deletes itself when the peer is gone.
+void serveServiceConnection(QTcpSocket *socket, AccountProtocol *account, GatewayDesk *gateway,
+                            const std::function<void(const QString &)> &log);
+
+// One HTTP request to the top-up page, answered and closed.
+void serveWebConnection(QTcpSocket *socket, TopUpPage *page);
