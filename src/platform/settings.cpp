@@ -51,18 +51,22 @@ struct FileStamp
 class Cache
 {
 public:
-    QVariant value(const QString &key, const QVariant &fallback)
+    // Runs read on the current values under one look at the file, so a caller
+    // that needs several values pays for one.
+    template <typename Read> auto read(Read read)
     {
         const QMutexLocker lock(&m_mutex);
         refresh();
-        return m_values.value(key, fallback);
+        return read(*this);
     }
 
+    // For use inside read() only.
+    QVariant value(const QString &key, const QVariant &fallback) const { return m_values.value(key, fallback); }
+
     // A time-out in whole milliseconds within the allowed range, else the default.
+    // For use inside read() only.
     int timeout(const QString &key, int fallback)
     {
-        const QMutexLocker lock(&m_mutex);
-        refresh();
         const auto found = m_values.constFind(key);
         if (found == m_values.cend()) {
             return fallback;
@@ -126,7 +130,27 @@ Cache &cache()
 
 QVariant value(const QString &key, const QVariant &fallback)
 {
-    return cache().value(key, fallback);
+    return cache().read([&](const Cache &values) { return values.value(key, fallback); });
+}
+
+QString accountHostIn(const Cache &values)
+{
+    return values.value(QStringLiteral("account/host"), QStringLiteral("127.0.0.1")).toString();
+}
+
+quint16 accountPortIn(const Cache &values)
+{
+    return quint16(values.value(QStringLiteral("account/port"), 4000).toUInt());
+}
+
+int connectTimeoutMsIn(Cache &values)
+{
+    return values.timeout(QStringLiteral("net/connect_timeout_ms"), 10000);
+}
+
+int replyTimeoutMsIn(Cache &values)
+{
+    return values.timeout(QStringLiteral("net/reply_timeout_ms"), 30000);
 }
 
 QString applicationDir()
@@ -143,12 +167,21 @@ QString Settings::filePath()
 
 QString Settings::accountHost()
 {
-    return value(QStringLiteral("account/host"), QStringLiteral("127.0.0.1")).toString();
+    return cache().read(accountHostIn);
 }
 
 quint16 Settings::accountPort()
 {
-    return quint16(value(QStringLiteral("account/port"), 4000).toUInt());
+    return cache().read(accountPortIn);
+}
+
+Settings::Server Settings::accountServer()
+{
+    return cache().read([](Cache &values) {
+        // Braced members are read in order: a refused connect time-out is traced first.
+        return Server{accountHostIn(values), accountPortIn(values), connectTimeoutMsIn(values),
+                      replyTimeoutMsIn(values)};
+    });
 }
 
 QString Settings::gatewayHost()
@@ -163,12 +196,12 @@ quint16 Settings::gatewayPort()
 
 int Settings::connectTimeoutMs()
 {
-    return cache().timeout(QStringLiteral("net/connect_timeout_ms"), 10000);
+    return cache().read(connectTimeoutMsIn);
 }
 
 int Settings::replyTimeoutMs()
 {
-    return cache().timeout(QStringLiteral("net/reply_timeout_ms"), 30000);
+    return cache().read(replyTimeoutMsIn);
 }
 
 QString Settings::webBaseUrl()
