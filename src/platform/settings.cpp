@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -63,6 +64,10 @@ public:
     // For use inside read() only.
     QVariant value(const QString &key, const QVariant &fallback) const { return m_values.value(key, fallback); }
 
+    // The account server's settings, converted once for each time the file is read.
+    // For use inside read() only.
+    const Settings::Server &accountServer();
+
     // A time-out in whole milliseconds within the allowed range, else the default.
     // For use inside read() only.
     int timeout(const QString &key, int fallback)
@@ -104,6 +109,7 @@ private:
         m_stamp = stamp;
         m_values.clear();
         m_refused.clear();
+        m_accountServer.reset();
         if (!stamp.exists) {
             return;
         }
@@ -120,6 +126,7 @@ private:
     QHash<QString, QVariant> m_values;
     // Keys whose refused value has been traced since the file was last read.
     QSet<QString> m_refused;
+    std::optional<Settings::Server> m_accountServer;
 };
 
 Cache &cache()
@@ -153,6 +160,16 @@ int replyTimeoutMsIn(Cache &values)
     return values.timeout(QStringLiteral("net/reply_timeout_ms"), 30000);
 }
 
+const Settings::Server &Cache::accountServer()
+{
+    if (!m_accountServer) {
+        // Braced members are read in order: a refused connect time-out is traced first.
+        m_accountServer = Settings::Server{accountHostIn(*this), accountPortIn(*this), connectTimeoutMsIn(*this),
+                                           replyTimeoutMsIn(*this)};
+    }
+    return *m_accountServer;
+}
+
 QString applicationDir()
 {
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
@@ -177,11 +194,7 @@ quint16 Settings::accountPort()
 
 Settings::Server Settings::accountServer()
 {
-    return cache().read([](Cache &values) {
-        // Braced members are read in order: a refused connect time-out is traced first.
-        return Server{accountHostIn(values), accountPortIn(values), connectTimeoutMsIn(values),
-                      replyTimeoutMsIn(values)};
-    });
+    return cache().read([](Cache &values) { return values.accountServer(); });
 }
 
 QString Settings::gatewayHost()
