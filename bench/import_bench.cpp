@@ -4,8 +4,9 @@
 // membership), each on its own raw QTcpSocket connection with the same framing
 // (two length bytes, the text) and the whole reply frame read, and the same three
 // inserts with prepared QSqlQuery on the same ODBC data source (the group insert
-// fails, as in the import, for a group that exists already). Medians of several
-// runs, taken in turn, each on a fresh database.
+// fails for a group that exists already; the import does not try it for a group
+// it has found or written before). Medians of several runs, taken in turn, each
+// on a fresh database.
 
 #include "addressbookcard.h"
 #include "all_database.h"

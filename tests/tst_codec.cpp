@@ -94,6 +94,17 @@ void TestCodec::maskRequest_data()
         << QStringLiteral("cmd=member_modify&id=kim&passwd_hint=****&answer=****");
     QTest::newRow("nothing secret") << QStringLiteral("cmd=charge&tel_grp=011&tel_no=1234567")
                                     << QStringLiteral("cmd=charge&tel_grp=011&tel_no=1234567");
+    QTest::newRow("secret first") << QStringLiteral("passwd=p&id=kim") << QStringLiteral("passwd=****&id=kim");
+    QTest::newRow("empty secret last") << QStringLiteral("cmd=x&id=kim&passwd=")
+                                       << QStringLiteral("cmd=x&id=kim&passwd=****");
+    QTest::newRow("secret holding =") << QStringLiteral("cmd=x&passwd=a=b&id=kim")
+                                      << QStringLiteral("cmd=x&passwd=****&id=kim");
+    QTest::newRow("key without value") << QStringLiteral("cmd=x&passwd&id=kim")
+                                       << QStringLiteral("cmd=x&passwd&id=kim");
+    QTest::newRow("empty pairs") << QStringLiteral("cmd=x&&passwd=p&") << QStringLiteral("cmd=x&&passwd=****&");
+    QTest::newRow("secret name as a value")
+        << QStringLiteral("cmd=x&id=passwd&hint=") << QStringLiteral("cmd=x&id=passwd&hint=****");
+    QTest::newRow("empty") << QString() << QString();
 }
 
 void TestCodec::maskRequest()

@@ -241,6 +241,9 @@ void TestContactImport::knownCustomerJoinsNewGroupWithoutCounting()
 
 void TestContactImport::existingGroupIsNotInsertedAgain()
 {
+    // B is in the store before the import, A is made by its first line.
+    QVERIFY(m_env.exec(QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) "
+                                      "VALUES ('B', 'kim', 'old', '2026-01-01 00:00:00')")));
     All_DataBase db;
     AddressBookCard card(db);
     QByteArray errors;
@@ -248,16 +251,20 @@ void TestContactImport::existingGroupIsNotInsertedAgain()
     {
         CapturedOutput err(2);
         CapturedOutput out(1);
-        card.getContents(writeFile(QStringLiteral("contacts.csv"), "0111234567,Kim,A\n0162223333,Lee,A\n"));
+        card.getContents(writeFile(QStringLiteral("contacts.csv"),
+                                   "0111234567,Kim,A\n0162223333,Lee,A\n0173334444,Park,B\n0184445555,Choi,B\n"
+                                   "0195556666,Yoon,A\n"));
         trace = out.text();
         errors = err.text();
     }
     QCOMPARE(errors, QByteArray());
-    QCOMPARE(trace.count(QStringLiteral("그룹 등록: 이미 있는 그룹입니다").toUtf8()), 1);
-    QCOMPARE(m_boxes.texts(), QStringList{summary(2)});
-    QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name FROM grp_mst")), QStringList{QStringLiteral("A")});
+    QCOMPARE(trace.count(QStringLiteral("그룹 등록: 이미 있는 그룹입니다").toUtf8()), 4);
+    QCOMPARE(trace.count(QStringLiteral("그룹 등록 ok = 1").toUtf8()), 1);
+    QCOMPARE(m_boxes.texts(), QStringList{summary(5)});
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name, grp_desc FROM grp_mst ORDER BY grp_name")),
+             (QStringList{QStringLiteral("A|A"), QStringLiteral("B|old")}));
     // The server still hears of the group on every line: it keeps the master copy.
-    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_grp_mst&")).size(), 2);
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_grp_mst&")).size(), 5);
 }
 
 void TestContactImport::importThroughButtonShowsNewContacts()

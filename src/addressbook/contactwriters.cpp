@@ -39,12 +39,17 @@ bool ContactWriters::writeGroup(const QString &grp_name)
         return false;
     }
     // Most lines of a file name a group that an earlier line already made; the
-    // insert would only fail on the unique key, so it is not tried.
-    if (m_db.getGrp_count(grp_name) == QLatin1String("1")) {
+    // insert would only fail on the unique key, so it is not tried, and a group
+    // found or written once is not looked up again for the lines after.
+    if (m_groups.contains(grp_name) || m_db.getGrp_count(grp_name) == QLatin1String("1")) {
+        m_groups.insert(grp_name);
         Trace::line(QStringLiteral("그룹 등록: 이미 있는 그룹입니다"));
         return true;
     }
     const int result = m_db.setGrp_mst(grp_name, grp_name, User::userid, User::login_time);
+    if (result == 1) {
+        m_groups.insert(grp_name);
+    }
     Trace::line(QStringLiteral("그룹 등록 ok = ") + QString::number(result));
     return true;
 }

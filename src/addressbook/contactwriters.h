@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -42,4 +43,7 @@ private:
 
     All_DataBase &m_db;
     bool m_offline = false;
+    // The groups this import found in the store or wrote there; nothing else
+    // changes the store while an import runs.
+    QSet<QString> m_groups;
 };

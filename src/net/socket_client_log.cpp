@@ -62,12 +62,12 @@ std::array<QString, N> splitReply(const std::optional<QString> &reply, const cha
 
 Socket_Client_log::Socket_Client_log() : m_socket(std::make_unique<QTcpSocket>())
 {
-    const QString host = Settings::accountHost();
-    const quint16 port = Settings::accountPort();
-    if (const QString problem = connectWithin(*m_socket, host, port, Settings::connectTimeoutMs());
+    const Settings::Server server = Settings::accountServer();
+    m_replyTimeoutMs = server.replyTimeoutMs;
+    if (const QString problem = connectWithin(*m_socket, server.host, server.port, server.connectTimeoutMs);
         !problem.isEmpty()) {
         Trace::line(QStringLiteral("scl exception"));
-        Trace::error(QStringLiteral("scl: cannot connect to %1:%2: %3").arg(host).arg(port).arg(problem));
+        Trace::error(QStringLiteral("scl: cannot connect to %1:%2: %3").arg(server.host).arg(server.port).arg(problem));
         m_socket.reset();
         m_failed = true;
     }
@@ -102,19 +102,27 @@ void Socket_Client_log::closeConnection()
 
 std::optional<QString> Socket_Client_log::requestText(const char *command, const QList<Field> &fields)
 {
-    QString text = QStringLiteral("cmd=") + QLatin1String(command);
+    // Appended piece by piece into one buffer: every request of an import is built here.
+    QString text;
+    text.reserve(128);
+    text += QLatin1String("cmd=");
+    text += QLatin1String(command);
     for (const Field &field : fields) {
-        const QString value = field.value.isNull() ? QStringLiteral("null") : field.value;
-        if (!field.key) {
-            text += QLatin1Char('&') + value;
-            continue;
-        }
-        if (!isSendable(field.value)) {
+        if (field.key && !isSendable(field.value)) {
             Trace::line(QStringLiteral("scl %1 not sent: the value of %2 holds &, =, CR, LF or NUL")
                             .arg(QLatin1String(command), QLatin1String(field.key)));
             return std::nullopt;
         }
-        text += QLatin1Char('&') + QLatin1String(field.key) + QLatin1Char('=') + value;
+        text += QLatin1Char('&');
+        if (field.key) {
+            text += QLatin1String(field.key);
+            text += QLatin1Char('=');
+        }
+        if (field.value.isNull()) {
+            text += QLatin1String("null");
+        } else {
+            text += field.value;
+        }
     }
     return text;
 }
@@ -144,7 +152,7 @@ std::optional<QString> Socket_Client_log::request(const char *command, const QLi
     }
     Trace::line(QStringLiteral("scl request: ") + Trace::maskRequest(*text));
 
-    const QDeadlineTimer deadline(Settings::replyTimeoutMs());
+    const QDeadlineTimer deadline(m_replyTimeoutMs);
     const QByteArray frame = QByteArray(1, char(payload.size() >> 8)) + char(payload.size() & 0xFF) + payload;
     if (const QString problem = writeAll(*m_socket, frame, deadline); !problem.isEmpty()) {
         return fail(QStringLiteral("cannot send: ") + problem);

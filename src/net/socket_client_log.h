@@ -110,4 +110,5 @@ private:
     std::unique_ptr<QTcpSocket> m_socket; // null when the constructor failed or the request is over
     bool m_used = false;                  // a request was made (or the connection erased): used, not dead
     bool m_failed = false;
+    int m_replyTimeoutMs = 0; // read with the address, one look at the settings per request
 };

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -51,18 +52,26 @@ struct FileStamp
 class Cache
 {
 public:
-    QVariant value(const QString &key, const QVariant &fallback)
+    // Runs read on the current values under one look at the file, so a caller
+    // that needs several values pays for one.
+    template <typename Read> auto read(Read read)
     {
         const QMutexLocker lock(&m_mutex);
         refresh();
-        return m_values.value(key, fallback);
+        return read(*this);
     }
 
+    // For use inside read() only.
+    QVariant value(const QString &key, const QVariant &fallback) const { return m_values.value(key, fallback); }
+
+    // The account server's settings, converted once for each time the file is read.
+    // For use inside read() only.
+    const Settings::Server &accountServer();
+
     // A time-out in whole milliseconds within the allowed range, else the default.
+    // For use inside read() only.
     int timeout(const QString &key, int fallback)
     {
-        const QMutexLocker lock(&m_mutex);
-        refresh();
         const auto found = m_values.constFind(key);
         if (found == m_values.cend()) {
             return fallback;
@@ -100,6 +109,7 @@ private:
         m_stamp = stamp;
         m_values.clear();
         m_refused.clear();
+        m_accountServer.reset();
         if (!stamp.exists) {
             return;
         }
@@ -116,6 +126,7 @@ private:
     QHash<QString, QVariant> m_values;
     // Keys whose refused value has been traced since the file was last read.
     QSet<QString> m_refused;
+    std::optional<Settings::Server> m_accountServer;
 };
 
 Cache &cache()
@@ -126,7 +137,37 @@ Cache &cache()
 
 QVariant value(const QString &key, const QVariant &fallback)
 {
-    return cache().value(key, fallback);
+    return cache().read([&](const Cache &values) { return values.value(key, fallback); });
+}
+
+QString accountHostIn(const Cache &values)
+{
+    return values.value(QStringLiteral("account/host"), QStringLiteral("127.0.0.1")).toString();
+}
+
+quint16 accountPortIn(const Cache &values)
+{
+    return quint16(values.value(QStringLiteral("account/port"), 4000).toUInt());
+}
+
+int connectTimeoutMsIn(Cache &values)
+{
+    return values.timeout(QStringLiteral("net/connect_timeout_ms"), 10000);
+}
+
+int replyTimeoutMsIn(Cache &values)
+{
+    return values.timeout(QStringLiteral("net/reply_timeout_ms"), 30000);
+}
+
+const Settings::Server &Cache::accountServer()
+{
+    if (!m_accountServer) {
+        // Braced members are read in order: a refused connect time-out is traced first.
+        m_accountServer = Settings::Server{accountHostIn(*this), accountPortIn(*this), connectTimeoutMsIn(*this),
+                                           replyTimeoutMsIn(*this)};
+    }
+    return *m_accountServer;
 }
 
 QString applicationDir()
@@ -143,12 +184,17 @@ QString Settings::filePath()
 
 QString Settings::accountHost()
 {
-    return value(QStringLiteral("account/host"), QStringLiteral("127.0.0.1")).toString();
+    return cache().read(accountHostIn);
 }
 
 quint16 Settings::accountPort()
 {
-    return quint16(value(QStringLiteral("account/port"), 4000).toUInt());
+    return cache().read(accountPortIn);
+}
+
+Settings::Server Settings::accountServer()
+{
+    return cache().read([](Cache &values) { return values.accountServer(); });
 }
 
 QString Settings::gatewayHost()
@@ -163,12 +209,12 @@ quint16 Settings::gatewayPort()
 
 int Settings::connectTimeoutMs()
 {
-    return cache().timeout(QStringLiteral("net/connect_timeout_ms"), 10000);
+    return cache().read(connectTimeoutMsIn);
 }
 
 int Settings::replyTimeoutMs()
 {
-    return cache().timeout(QStringLiteral("net/reply_timeout_ms"), 30000);
+    return cache().read(replyTimeoutMsIn);
 }
 
 QString Settings::webBaseUrl()

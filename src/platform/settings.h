@@ -18,6 +18,17 @@ public:
     // default, and the trace says so once for each value read from the file.
     static int connectTimeoutMs();
     static int replyTimeoutMs();
+
+    // The account server's address and both time-outs from one look at the file,
+    // for a request that needs all four.
+    struct Server
+    {
+        QString host;
+        quint16 port;
+        int connectTimeoutMs;
+        int replyTimeoutMs;
+    };
+    static Server accountServer();
     static QString webBaseUrl();
     static QString webUpdateUrl();
     static QString imagesPath();

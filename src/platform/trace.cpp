@@ -152,14 +152,30 @@ void installFaultFlush()
 
 QString maskRequest(const QString &request)
 {
-    QStringList pairs = request.split(QLatin1Char('&'));
-    for (QString &pair : pairs) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        if (eq > 0 && isSecretKey(QStringView(pair).left(eq))) {
-            pair = pair.left(eq + 1) + QStringLiteral("****");
+    // Most requests hold no secret and go back as they came, without a copy.
+    const QStringView all(request);
+    QString masked;
+    qsizetype copied = 0; // all[0, copied) is in masked
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char('&'), start);
+        if (end < 0) {
+            end = all.size();
         }
+        const QStringView pair = all.sliced(start, end - start);
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq > 0 && isSecretKey(pair.left(eq))) {
+            masked += all.sliced(copied, start + eq + 1 - copied);
+            masked += QLatin1String("****");
+            copied = end;
+        }
+        start = end + 1;
     }
-    return pairs.join(QLatin1Char('&'));
+    if (copied == 0) {
+        return request;
+    }
+    masked += all.sliced(copied);
+    return masked;
 }
 
 } // namespace Trace
