@@ -3,10 +3,9 @@
 // work for every line: the three requests a line needs (customer, group,
 // membership), each on its own raw QTcpSocket connection with the same framing
 // (two length bytes, the text) and the whole reply frame read, and the same three
-// inserts with prepared QSqlQuery on the same ODBC data source (the group insert
-// fails for a group that exists already; the import does not try it for a group
-// it has found or written before). Medians of several runs, taken in turn, each
-// on a fresh database.
+// inserts with prepared QSqlQuery on the same ODBC data source (the group's row
+// only for a group not met before, as the import does). Medians of several runs,
+// taken in turn, each on a fresh database.
 
 #include "addressbookcard.h"
 #include "all_database.h"
@@ -20,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTcpSocket>
 
@@ -125,6 +125,7 @@ double bareMsPerLine(quint16 port, const QList<Contact> &rows)
             membership.prepare(
                 QStringLiteral("INSERT INTO cust_grp_lst (user_id, tel_grp, tel_no, grp_name, cust_name, "
                                "regi_date) VALUES (?, ?, ?, ?, ?, ?)"));
+            QSet<QString> groups;
             bool ok = true;
             for (const Contact &c : rows) {
                 const QString tel_grp = c.phone.left(3);
@@ -137,7 +138,11 @@ double bareMsPerLine(quint16 port, const QList<Contact> &rows)
                 ok = bareRequest(port, QStringLiteral("cmd=in_grp_mst&grp_name=%1&user_id=%2&grp_desc=%1&regi_date=%3")
                                            .arg(c.group, kUser, kLoginTime)) &&
                      ok;
-                insertRow(group, {c.group, kUser, c.group, kLoginTime}); // fails for a group already there
+                // A line needs the group's row only the first time its group comes up.
+                if (!groups.contains(c.group)) {
+                    insertRow(group, {c.group, kUser, c.group, kLoginTime});
+                    groups.insert(c.group);
+                }
                 ok = bareRequest(port, QStringLiteral("cmd=in_cust_grp_lst&user_id=%1&tel_grp=%2&tel_no=%3&grp_name=%4"
                                                       "&cust_name=%5&regi_date=%6")
                                            .arg(kUser, tel_grp, tel_no, c.group, c.name, kLoginTime)) &&
