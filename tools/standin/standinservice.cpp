@@ -83,7 +83,7 @@ void StandinService::run()
     QTcpServer web;
     if (m_options.webPort && web.listen(QHostAddress::LocalHost, *m_options.webPort)) {
         webPort = web.serverPort();
-        QObject::connect(&web, &QTcpServer::newConnection, &web, [this, &web, &page] {
+        QObject::connect(&web, &QTcpServer::newConnection, &web, [&web, &page] {
             while (QTcpSocket *socket = web.nextPendingConnection()) {
                 serveWebConnection(socket, &page);
             }
