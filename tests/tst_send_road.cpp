@@ -459,33 +459,37 @@ void TestSendRoad::pickedRecipientsGetTheirNames()
 
 void TestSendRoad::personalisedCharge_data()
 {
+    QTest::addColumn<int>("head");
     QTest::addColumn<QString>("balance");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("after");
 
-    // 20 x (2 pieces for the long name + 1 for the short one) = 60.
-    QTest::newRow("charged by each filled-in text") << "1000" << QStringList{kSent} << 3 << "940";
+    // 76 characters and the placeholder: 79 bytes, one piece as typed; with the
+    // three-syllable name 82 bytes, two pieces. 20 x (2 + 1) = 60.
+    QTest::newRow("charged by each filled-in text") << 76 << "1000" << QStringList{kSent} << 3 << "940";
     QTest::newRow("balance one piece short")
-        << "59" << QStringList{QStringLiteral("잔액이부족합니다. 코인을 충전하세요")} << 0 << "59";
+        << 76 << "59" << QStringList{QStringLiteral("잔액이부족합니다. 코인을 충전하세요")} << 0 << "59";
+    // 157 characters: 163 and 159 bytes filled in, three pieces each (79, 79 and the
+    // rest), although the estimate gives 159 bytes only two. 20 x (3 + 3) = 120.
+    QTest::newRow("charged by the pieces that go out") << 157 << "1000" << QStringList{kSent} << 6 << "880";
 }
 
 void TestSendRoad::personalisedCharge()
 {
+    QFETCH(int, head);
     QFETCH(QString, balance);
     QFETCH(QStringList, boxes);
     QFETCH(int, rows);
     QFETCH(QString, after);
 
-    // 76 characters and the placeholder: 79 bytes, one piece as typed; with a
-    // three-syllable name 82 bytes, two pieces.
-    const QString head(76, u'a');
     m_window->messageCard()->setPicked({"0111111111", "0162222222"}, {"family", "work"},
                                        {QStringLiteral("홍길동"), QStringLiteral("Li")});
-    m_window->msg_jtxta_message()->setPlainText(head + QStringLiteral("[n]"));
+    m_window->msg_jtxta_message()->setPlainText(QString(head, u'a') + QStringLiteral("[n]"));
     m_window->setBalance(balance);
-    QCOMPARE(m_window->msg_jtxt_count()->text(), QStringLiteral("79"));
-    QCOMPARE(m_window->msg_JlblCnt()->text(), QStringLiteral("1"));
+    // The counters keep the template's estimate.
+    QCOMPARE(m_window->msg_jtxt_count()->text(), QString::number(head + 3));
+    QCOMPARE(m_window->msg_JlblCnt()->text(), QString::number((head + 3) / 81 + 1));
 
     m_window->send_msg();
 

@@ -315,10 +315,10 @@ void MessageCard::send_msg()
     batch.names = entries(m_username, m_pickedNames);
     const std::optional<QStringList> texts =
         MessageRules::personaliseAll(batch.message, batch.names, batch.numbers.size());
-    // Each recipient is charged the pieces of the text that goes out to them, the
-    // name filled in; the counters show the template's estimate only.
+    // A personalised message is charged by the pieces of each filled-in text that go
+    // out; the counters show the template's estimate only.
     batch.pieces =
-        texts ? MessageRules::pieceEstimates(*texts)
+        texts ? MessageRules::chargedPieces(batch.message, *texts)
               : QList<int>(batch.numbers.size(), MessageRules::pieceEstimate(MessageRules::byteCount(batch.message)));
     batch.balance = m_charge->text();
     QList<qsizetype> allRecipients(batch.numbers.size());

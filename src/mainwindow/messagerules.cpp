@@ -98,19 +98,22 @@ std::optional<QStringList> personaliseAll(const QString &message, const QStringL
     return texts;
 }
 
-QList<int> pieceEstimates(const QStringList &texts)
+QList<int> chargedPieces(const QString &message, const QStringList &texts)
 {
+    if (!message.contains(kPlaceholder)) {
+        return QList<int>(texts.size(), pieceEstimate(byteCount(message)));
+    }
     QHash<QString, int> known;
-    QList<int> estimates;
-    estimates.reserve(texts.size());
+    QList<int> counts;
+    counts.reserve(texts.size());
     for (const QString &text : texts) {
         auto it = known.constFind(text);
         if (it == known.constEnd()) {
-            it = known.insert(text, pieceEstimate(byteCount(text)));
+            it = known.insert(text, int(cutIntoPieces(text).size()));
         }
-        estimates << *it;
+        counts << *it;
     }
-    return estimates;
+    return counts;
 }
 
 QStringList divide_msg(const QString &text)

@@ -29,8 +29,10 @@ std::optional<QString> personalise(const QString &message, const QString &name);
 // no text (no name at its place, or nothing around the placeholder).
 std::optional<QStringList> personaliseAll(const QString &message, const QStringList &names, qsizetype count);
 
-// The piece estimate of each text, in order; each distinct text is counted once.
-QList<int> pieceEstimates(const QStringList &texts);
+// The pieces each recipient is charged, in order: for a message with the name
+// placeholder, the pieces its filled-in text goes out and is logged in (each distinct
+// text cut once); for any other message, the message's piece estimate.
+QList<int> chargedPieces(const QString &message, const QStringList &texts);
 
 // The pieces a text is logged in: the whole text up to 80 bytes, else pieces closed
 // at 79 or 80 bytes; never an empty last piece after a full one.
