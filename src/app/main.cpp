@@ -1,4 +1,5 @@
 #include "browserplugin.h"
+#include "livewindows.h"
 #include "login_form.h"
 #include "sidewindows.h"
 #include "trace.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     SideWindowOpener::setInstance(&sideWindows);
     BrowserPlugin browserHost;
     BrowserHost::setInstance(&browserHost);
+    LiveWindows liveWindows;
 
     auto *login = new Login_Form;
     login->show();

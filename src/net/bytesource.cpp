@@ -1,8 +1,22 @@
 #include "bytesource.h"
 
+#include "requestwait.h"
+
 #include <QTcpSocket>
 
 #include <algorithm>
+
+namespace {
+
+// A slice of a blocking wait that ran out while the connection stays usable and
+// the deadline is still ahead: the wait goes on.
+bool onlyTheSliceRanOut(const QTcpSocket &socket, const QDeadlineTimer &deadline)
+{
+    return socket.error() == QAbstractSocket::SocketTimeoutError &&
+           socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired();
+}
+
+} // namespace
 
 QString closedConnectionText()
 {
@@ -35,10 +49,31 @@ QString ByteSource::readUpTo(qint64 count, QByteArray &into)
     return {};
 }
 
+QString writeAll(QTcpSocket &socket, const QByteArray &bytes, const QDeadlineTimer &deadline)
+{
+    if (socket.write(bytes) != bytes.size()) {
+        return socket.errorString();
+    }
+    while (socket.bytesToWrite() > 0) {
+        RequestWait::beforeBlocking();
+        if (socket.bytesToWrite() == 0 ||
+            socket.waitForBytesWritten(RequestWait::sliceMs(deadline)) ||
+            onlyTheSliceRanOut(socket, deadline)) {
+            continue;
+        }
+        return socketProblem(socket, deadline);
+    }
+    return {};
+}
+
 QString SocketSource::readSome(qint64 max, QByteArray &into)
 {
     while (m_socket.bytesAvailable() == 0) {
-        if (m_socket.waitForReadyRead(waitMs(m_deadline))) {
+        RequestWait::beforeBlocking();
+        if (m_socket.bytesAvailable() > 0) {
+            break;
+        }
+        if (m_socket.waitForReadyRead(RequestWait::sliceMs(m_deadline)) || onlyTheSliceRanOut(m_socket, m_deadline)) {
             continue;
         }
         if (m_socket.bytesAvailable() > 0) {

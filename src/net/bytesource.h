@@ -59,3 +59,10 @@ int waitMs(const QDeadlineTimer &deadline);
 
 // Why a blocking wait on the socket came back empty: closed, timed out or its error.
 QString socketProblem(const QTcpSocket &socket, const QDeadlineTimer &deadline);
+
+// The blocking waits of both wire clients. Each blocks in slices (see RequestWait),
+// so the windows stay alive while a reply is slow, and each answers an empty text
+// when done, else why not.
+
+// Writes all of bytes and waits until the system has taken them.
+QString writeAll(QTcpSocket &socket, const QByteArray &bytes, const QDeadlineTimer &deadline);

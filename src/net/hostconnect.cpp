@@ -1,12 +1,23 @@
 #include "hostconnect.h"
 
 #include "bytesource.h"
+#include "requestwait.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QHostInfo>
+#include <QPair>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -23,15 +34,12 @@ QList<QHostAddress> systemResolver(const QString &host)
 
 std::mutex resolverMutex;
 HostLookup::Resolver currentResolver = systemResolver;
-
-HostLookup::Resolver resolver()
-{
-    const std::lock_guard lock(resolverMutex);
-    return currentResolver;
-}
+// Told apart so that a lookup begun by one resolver is never shared with a request
+// made after another took its place.
+quint64 resolverGeneration = 0;
 
 // What a lookup thread hands back; shared, since a caller that gave up leaves
-// the thread to finish on its own.
+// the thread to finish on its own, and later callers may wait on it too.
 struct PendingLookup
 {
     std::mutex mutex;
@@ -39,6 +47,34 @@ struct PendingLookup
     bool finished = false;
     QList<QHostAddress> addresses;
 };
+
+// The lookups under way, one per host name (and resolver): a request for a name
+// whose lookup is still running waits on that one, so a resolver that hangs holds
+// at most one thread per name, however many requests time out meanwhile.
+QHash<QPair<quint64, QString>, std::shared_ptr<PendingLookup>> pendingLookups;
+
+std::shared_ptr<PendingLookup> startOrJoin(const QString &host)
+{
+    const std::lock_guard lock(resolverMutex);
+    const QPair<quint64, QString> key(resolverGeneration, host);
+    if (std::shared_ptr<PendingLookup> running = pendingLookups.value(key)) {
+        return running;
+    }
+    auto pending = std::make_shared<PendingLookup>();
+    pendingLookups.insert(key, pending);
+    std::thread([pending, key, lookup = currentResolver] {
+        QList<QHostAddress> addresses = lookup(key.second);
+        {
+            const std::lock_guard mapLock(resolverMutex);
+            pendingLookups.remove(key);
+        }
+        const std::lock_guard resultLock(pending->mutex);
+        pending->addresses = std::move(addresses);
+        pending->finished = true;
+        pending->done.notify_all();
+    }).detach();
+    return pending;
+}
 
 // The resolver blocks for as long as it likes, so it runs on a thread of its own
 // and the caller waits only until the deadline. nullopt when the time ran out.
@@ -48,23 +84,91 @@ std::optional<QList<QHostAddress>> lookUp(const QString &host, const QDeadlineTi
     if (literal.setAddress(host)) {
         return QList<QHostAddress>{literal};
     }
-    auto pending = std::make_shared<PendingLookup>();
-    std::thread([pending, lookup = resolver(), host] {
-        QList<QHostAddress> addresses = lookup(host);
-        const std::lock_guard lock(pending->mutex);
-        pending->addresses = std::move(addresses);
-        pending->finished = true;
-        pending->done.notify_all();
-    }).detach();
-
+    const std::shared_ptr<PendingLookup> pending = startOrJoin(host);
     std::unique_lock lock(pending->mutex);
-    const auto finished = [&pending] { return pending->finished; };
-    if (deadline.isForever()) {
-        pending->done.wait(lock, finished);
-    } else if (!pending->done.wait_for(lock, std::chrono::milliseconds(waitMs(deadline)), finished)) {
-        return std::nullopt;
+    while (!pending->finished) {
+        if (deadline.hasExpired()) {
+            return std::nullopt;
+        }
+        // The windows are kept alive without holding the lock the thread needs.
+        lock.unlock();
+        RequestWait::beforeBlocking();
+        lock.lock();
+        const int slice = RequestWait::sliceMs(deadline);
+        const auto finished = [&pending] { return pending->finished; };
+        if (slice < 0) {
+            pending->done.wait(lock, finished);
+        } else {
+            pending->done.wait_for(lock, std::chrono::milliseconds(slice), finished);
+        }
     }
     return pending->addresses;
+}
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Connects to one address before the deadline. The connect is made on a descriptor
+// of our own and handed to the socket once it stands: Qt's blocking connect gives
+// the connect up when a wait runs out, and the wait here runs in slices.
+QString connectAddress(QTcpSocket &socket, const QHostAddress &address, quint16 port, const QDeadlineTimer &deadline)
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto *in = reinterpret_cast<sockaddr_in *>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        in->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof(sockaddr_in);
+    } else {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof(bytes.c));
+        in6->sin6_scope_id = address.scopeId().toUInt();
+        length = sizeof(sockaddr_in6);
+    }
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return systemError(errno);
+    }
+    const auto fail = [fd](const QString &why) {
+        ::close(fd);
+        return why;
+    };
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) != 0 && errno != EINPROGRESS) {
+        return fail(systemError(errno));
+    }
+    for (;;) {
+        RequestWait::beforeBlocking();
+        pollfd descriptor{fd, POLLOUT, 0};
+        const int ready = ::poll(&descriptor, 1, RequestWait::sliceMs(deadline));
+        if (ready > 0) {
+            break;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return fail(systemError(errno));
+        }
+        if (deadline.hasExpired()) {
+            return fail(QStringLiteral("timed out"));
+        }
+    }
+    int error = 0;
+    socklen_t errorLength = sizeof(error);
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0) {
+        return fail(systemError(errno));
+    }
+    if (error != 0) {
+        return fail(systemError(error));
+    }
+    if (!socket.setSocketDescriptor(fd)) {
+        return fail(socket.errorString());
+    }
+    return {};
 }
 
 } // namespace
@@ -75,6 +179,7 @@ void setResolver(Resolver resolver)
 {
     const std::lock_guard lock(resolverMutex);
     currentResolver = resolver ? std::move(resolver) : systemResolver;
+    ++resolverGeneration;
 }
 
 } // namespace HostLookup
@@ -91,12 +196,10 @@ QString connectWithin(QTcpSocket &socket, const QString &host, quint16 port, int
     }
     QString why;
     for (const QHostAddress &address : *addresses) {
-        socket.connectToHost(address, port);
-        if (socket.waitForConnected(waitMs(deadline))) {
+        why = connectAddress(socket, address, port, deadline);
+        if (why.isEmpty()) {
             return {};
         }
-        why = socket.errorString();
-        socket.abort();
         if (deadline.hasExpired()) {
             break;
         }

@@ -5,6 +5,7 @@
 #include "hostconnect.h"
 #include "piecesplit.h"
 #include "replyreaders.h"
+#include "requestsocket.h"
 #include "settings.h"
 #include "textrules.h"
 #include "trace.h"
@@ -38,7 +39,7 @@ void Socket_Client::new_start()
 {
     const QString host = Settings::gatewayHost();
     const quint16 port = Settings::gatewayPort();
-    m_socket = std::make_unique<QTcpSocket>();
+    m_socket = std::make_unique<RequestSocket>();
     if (const QString problem = connectWithin(*m_socket, host, port, Settings::connectTimeoutMs());
         !problem.isEmpty()) {
         const QString what = QStringLiteral("연결할 수 없습니다 (%1:%2): %3").arg(host).arg(port).arg(problem);
@@ -141,14 +142,8 @@ QString Socket_Client::setReceiver_Data(const QStringList &receivers)
 
 void Socket_Client::writeLine(const QByteArray &line, int timeoutMs)
 {
-    if (m_socket->write(line) != line.size()) {
-        fail(QStringLiteral("전송 실패: ") + m_socket->errorString());
-    }
-    const QDeadlineTimer deadline(timeoutMs);
-    while (m_socket->bytesToWrite() > 0) {
-        if (!m_socket->waitForBytesWritten(waitMs(deadline))) {
-            fail(QStringLiteral("전송 실패: ") + m_socket->errorString());
-        }
+    if (const QString problem = writeAll(*m_socket, line, QDeadlineTimer(timeoutMs)); !problem.isEmpty()) {
+        fail(QStringLiteral("전송 실패: ") + problem);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "codec.h"
 #include "hostconnect.h"
 #include "replyreaders.h"
+#include "requestsocket.h"
 #include "settings.h"
 #include "trace.h"
 #include "user.h"
@@ -21,20 +22,6 @@ constexpr qsizetype kMaxFrameBytes = 0xFFFF;
 QString emptyText()
 {
     return QStringLiteral("");
-}
-
-// An empty text when everything is handed to the system, else what went wrong.
-QString writeAll(QTcpSocket &socket, const QByteArray &bytes, const QDeadlineTimer &deadline)
-{
-    if (socket.write(bytes) != bytes.size()) {
-        return socket.errorString();
-    }
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(waitMs(deadline))) {
-            return socketProblem(socket, deadline);
-        }
-    }
-    return {};
 }
 
 // Cuts the reply at every comma (empty pieces dropped) into the entries in turn;
@@ -60,7 +47,7 @@ std::array<QString, N> splitReply(const std::optional<QString> &reply, const cha
 
 } // namespace
 
-Socket_Client_log::Socket_Client_log() : m_socket(std::make_unique<QTcpSocket>())
+Socket_Client_log::Socket_Client_log() : m_socket(std::make_unique<RequestSocket>())
 {
     const Settings::Server server = Settings::accountServer();
     m_replyTimeoutMs = server.replyTimeoutMs;
