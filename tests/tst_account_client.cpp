@@ -9,9 +9,11 @@
 #include "user.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -93,6 +95,8 @@ private Q_SLOTS:
     void eraseAfterRequestDoesNothing();
     void lookupCountsAgainstConnectTimeOut_data();
     void lookupCountsAgainstConnectTimeOut();
+    void hangingLookupIsShared();
+    void hangingRequestShowsInTrace();
 
 private:
     void listenOn(quint16 port) { m_env.setSetting(QStringLiteral("account/port"), port); }
@@ -776,6 +780,66 @@ void TestAccountClient::lookupCountsAgainstConnectTimeOut()
     QCOMPARE(client.getNotice(), connects ? QStringLiteral("notice") : kEmpty);
     QCOMPARE(client.failed(), !connects);
     QVERIFY2(connectMs < 1500, qPrintable(QString::number(connectMs)));
+}
+
+// However many requests give up on a name lookup that hangs, the lookup runs once;
+// the name is looked up again only once that lookup has ended.
+void TestAccountClient::hangingLookupIsShared()
+{
+    std::atomic<int> lookups = 0;
+    std::atomic<bool> released = false;
+    HostLookup::setResolver([&](const QString &) {
+        ++lookups;
+        while (!released) {
+            QThread::msleep(5);
+        }
+        return QList<QHostAddress>{QHostAddress::LocalHost};
+    });
+    const auto restore = qScopeGuard([this, &released] {
+        released = true;
+        HostLookup::setResolver(nullptr);
+        m_env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
+        m_env.setSetting(QStringLiteral("net/connect_timeout_ms"), 10000);
+    });
+    m_env.setSetting(QStringLiteral("account/host"), QStringLiteral("slow.corvella.test"));
+    m_env.setSetting(QStringLiteral("net/connect_timeout_ms"), 100);
+
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(Socket_Client_log().failed());
+    }
+    QCOMPARE(lookups.load(), 1);
+
+    released = true;
+    // The resolver's thread notices within a few milliseconds and the lookup ends.
+    QTest::qWait(200);
+    m_server.enqueue(Action::reply(QStringLiteral("notice")));
+    QCOMPARE(Socket_Client_log().getNotice(), QStringLiteral("notice"));
+    QCOMPARE(lookups.load(), 2);
+}
+
+// A request whose reply never comes is in the trace while it waits, not only
+// once a later line or the idle flush pushes it out.
+void TestAccountClient::hangingRequestShowsInTrace()
+{
+    m_server.setDefaultAction(Action::silent());
+    QProcess child;
+    child.start(QStringLiteral(REQUEST_CHILD));
+    const auto stop = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished(5000);
+    });
+    QVERIFY(m_server.waitForRequests(1, 10000));
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    QByteArray seen;
+    while (!seen.contains("scl request: cmd=notice") && sinceRequest.elapsed() < 5000) {
+        child.waitForReadyRead(10);
+        seen += child.readAllStandardOutput();
+    }
+    const qint64 shownAfterMs = sinceRequest.elapsed();
+    QVERIFY2(seen.contains("scl request: cmd=notice"), seen.constData());
+    QVERIFY2(shownAfterMs < 100, qPrintable(QString::number(shownAfterMs)));
+    QCOMPARE(child.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestAccountClient)
