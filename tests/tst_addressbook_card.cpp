@@ -2,6 +2,8 @@
 #include "all_database.h"
 #include "corvella_renderer.h"
 #include "fakeaccountserver.h"
+#include "livewindows.h"
+#include "paintgaps.h"
 #include "recorders.h"
 #include "stringtreemodel.h"
 #include "tablemodel1.h"
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void customerTableColumnWidths();
     void mouseTickReachesTheActions_data();
     void mouseTickReachesTheActions();
+    void cardLivesWhileServerIsSlow();
 
 private:
     void fill();
@@ -97,6 +100,7 @@ private:
     TestEnvironment m_env;
     FakeAccountServer m_server;
     RecordingBoxes m_boxes;
+    LiveWindows m_liveWindows;
 };
 
 void TestAddressBookCard::initTestCase()
@@ -453,6 +457,32 @@ void TestAddressBookCard::mouseTickReachesTheActions()
     find<QPushButton>(card, qPrintable(button))->click();
     QCOMPARE(m_boxes.texts(), QStringList{});
     QCOMPARE(m_server.requestTexts(), requests);
+}
+
+// An address-book change waits a second for the server: the card keeps painting
+// and a second press of the button meanwhile sends nothing.
+void TestAddressBookCard::cardLivesWhileServerIsSlow()
+{
+    constexpr int kReplyAfterMs = 1000;
+    m_server.setDefaultAction(FakeAccountServer::Action::replyAfter(QString(), kReplyAfterMs));
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    find<QLineEdit>(card, "grp_JTxtFld_Grp_Name")->setText(QStringLiteral("친구"));
+    find<QLineEdit>(card, "grp_JTxtFld_Grp_Desc")->setText(QStringLiteral("동창"));
+    auto *add = find<QPushButton>(card, "grp_jbtn_group_add");
+    QTimer::singleShot(kReplyAfterMs / 2, this, [add] { QTest::mouseClick(add, Qt::LeftButton); });
+
+    PaintGaps gaps(&card);
+    gaps.start();
+    add->click();
+    gaps.stop();
+
+    QVERIFY2(gaps.longestGapMs(0, kReplyAfterMs) < 200, qPrintable(QString::number(gaps.longestGapMs(0, kReplyAfterMs))));
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_grp_mst")).size(), 1);
+    QCOMPARE(m_boxes.texts(), QStringList{});
+    QCOMPARE(addressBook(m_env), QStringList{QStringLiteral("친구|동창")});
 }
 
 QTEST_MAIN(TestAddressBookCard)

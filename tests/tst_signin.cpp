@@ -1,13 +1,16 @@
 #include "all_database.h"
 #include "corvella.h"
 #include "fakeaccountserver.h"
+#include "livewindows.h"
 #include "login_form.h"
 #include "notice_form.h"
+#include "paintgaps.h"
 #include "recorders.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <unistd.h>
@@ -38,6 +41,7 @@ private Q_SLOTS:
     void shortMemberRecordEndsSilently();
     void keysAndFooter();
     void traceNeverHoldsPassword();
+    void windowLivesWhileServerIsSlow();
 
 private:
     void answerVersion(const QString &date);
@@ -48,6 +52,7 @@ private:
     RecordingBoxes m_boxes;
     RecordingLauncher m_launcher;
     RecordingExit m_exit;
+    LiveWindows m_liveWindows;
 };
 
 void TestSignIn::initTestCase()
@@ -295,6 +300,52 @@ void TestSignIn::traceNeverHoldsPassword()
     const QString trace = QString::fromUtf8(capture.text());
     QVERIFY(trace.contains(QStringLiteral("member_login")));
     QVERIFY(!trace.contains(QStringLiteral("s3cr3t-pw")));
+}
+
+// While the sign-in waits a second for its reply the window keeps painting, the
+// pointer shows that the program is busy, and a click on the button meanwhile
+// starts no second sign-in.
+void TestSignIn::windowLivesWhileServerIsSlow()
+{
+    constexpr int kReplyAfterMs = 1000;
+    m_server.setDefaultAction(Action::reply(kMember));
+    m_server.setHandler([](const QString &request) -> std::optional<Action> {
+        if (request.startsWith(QLatin1String("cmd=member_login"))) {
+            return Action::replyAfter(kMember, kReplyAfterMs);
+        }
+        return std::nullopt;
+    });
+    auto *form = new Login_Form;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    std::unique_ptr<Corvella> main;
+    connect(form, &Login_Form::signedIn, this, [&main](Corvella *window) { main.reset(window); });
+    field(*form, "jtxt_User_ID")->setText(QStringLiteral("kim"));
+    field(*form, "jbtn_pawd")->setText(QStringLiteral("pw"));
+    auto *confirm = form->findChild<QPushButton *>(QStringLiteral("jbtn_confirm"));
+    QVERIFY(confirm);
+    bool busyPointer = false;
+    QTimer::singleShot(kReplyAfterMs / 2, this, [&] {
+        busyPointer = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        QTest::mouseClick(confirm, Qt::LeftButton);
+    });
+
+    PaintGaps gaps(form);
+    gaps.start();
+    form->setLogin();
+    gaps.stop();
+
+    QVERIFY(main);
+    QVERIFY2(gaps.longestGapMs(0, kReplyAfterMs) < 200, qPrintable(QString::number(gaps.longestGapMs(0, kReplyAfterMs))));
+    QVERIFY(busyPointer);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=member_login")).size(), 1);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Notice_Form *>(window)) {
+            delete window;
+        }
+    }
+    delete form;
 }
 
 QTEST_MAIN(TestSignIn)

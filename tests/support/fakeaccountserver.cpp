@@ -30,6 +30,16 @@ FakeAccountServer::Action FakeAccountServer::Action::reply(const QString &text)
     return raw({frame(payload)}, 0);
 }
 
+FakeAccountServer::Action FakeAccountServer::Action::replyAfter(const QString &text, int delayMs)
+{
+    Action action = reply(text);
+    if (action.kind == Kind::Send) {
+        action.segments.prepend(QByteArray());
+        action.delayMs = delayMs;
+    }
+    return action;
+}
+
 FakeAccountServer::Action FakeAccountServer::Action::emptyFrame()
 {
     return reply(QString());

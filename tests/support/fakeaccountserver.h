@@ -29,6 +29,8 @@ public:
         // One reply frame holding the text. A text longer than one frame holds is
         // refused: the server then closes without a reply, as the real one must.
         static Action reply(const QString &text);
+        // The same reply, sent only after delayMs, as from a distant or busy server.
+        static Action replyAfter(const QString &text, int delayMs);
         // A reply frame of length 0.
         static Action emptyFrame();
         // The server closes the connection without a reply.
