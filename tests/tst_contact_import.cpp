@@ -4,11 +4,14 @@
 #include "contactfile.h"
 #include "contactwriters.h"
 #include "fakeaccountserver.h"
+#include "livewindows.h"
+#include "paintgaps.h"
 #include "recorders.h"
 #include "stringtreemodel.h"
 #include "tablemodel1.h"
 #include "testenvironment.h"
 
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -68,6 +71,7 @@ private Q_SLOTS:
     void onlyCsvFilesAreImported();
     void unreachableServerStopsImport();
     void shortNumberGroupUpdateStillWritesGroup();
+    void slowImportShowsProgressAndPaints();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -85,6 +89,7 @@ private:
     TestEnvironment m_env;
     FakeAccountServer m_server;
     RecordingBoxes m_boxes;
+    LiveWindows m_liveWindows;
 };
 
 void TestContactImport::initTestCase()
@@ -341,6 +346,50 @@ void TestContactImport::shortNumberGroupUpdateStillWritesGroup()
              QStringList{QStringLiteral("cmd=in_grp_mst&grp_name=A&user_id=kim&grp_desc=A&regi_date=") + kTime});
     QCOMPARE(m_env.rows(QStringLiteral("SELECT grp_name, grp_desc FROM grp_mst")), QStringList{QStringLiteral("A|A")});
     QCOMPARE(memberships(), QStringList{});
+}
+
+// Against a server that answers every request after 100 ms an import of a few
+// lines takes a while: the card paints throughout, a progress dialog shows the
+// lines done of the total and is gone before the summary, a click on the import
+// button meanwhile starts nothing, and every line is imported.
+void TestContactImport::slowImportShowsProgressAndPaints()
+{
+    m_server.setDefaultAction(FakeAccountServer::Action::replyAfter(QString(), 100));
+    QString text;
+    for (int i = 0; i < 5; ++i) {
+        text += QStringLiteral("011123456%1,고객%1,친구\n").arg(i);
+    }
+    const QString path = writeFile(QStringLiteral("contacts.csv"), text.toUtf8());
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    card.setFileChooser([&](QWidget *) { return path; });
+    auto *import = card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"));
+    QStringList progressShown;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const auto *progress = card.findChild<QProgressDialog *>(QStringLiteral("grp_import_progress"));
+        if (progress && progress->isVisible()) {
+            progressShown << progress->labelText();
+            QTest::mouseClick(import, Qt::LeftButton);
+        }
+    });
+    watch.start(50);
+
+    PaintGaps gaps(&card);
+    gaps.start();
+    card.getContents(path);
+    gaps.stop();
+    watch.stop();
+
+    QVERIFY2(gaps.longestGapMs() < 200, qPrintable(QString::number(gaps.longestGapMs())));
+    QVERIFY(!progressShown.isEmpty());
+    QVERIFY2(progressShown.last().endsWith(QStringLiteral("/ 5)")), qPrintable(progressShown.last()));
+    QVERIFY(card.findChild<QProgressDialog *>() == nullptr);
+    QCOMPARE(m_boxes.texts(), QStringList{summary(5)});
+    QCOMPARE(memberships().size(), 5);
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_cust_mst2&")).size(), 5);
 }
 
 QTEST_MAIN(TestContactImport)

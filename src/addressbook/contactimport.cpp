@@ -25,6 +25,9 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
     int count = 0;
     const QStringList lines = ContactFile::lines(*text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (m_progress && i > 0) {
+            m_progress(i, lines.size());
+        }
         QString why;
         const std::optional<ContactLine> contact = ContactFile::parse(lines[i], &why);
         if (!contact) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class All_DataBase;
 class QWidget;
 
@@ -24,9 +26,14 @@ public:
 
     explicit ContactImport(All_DataBase &db) : m_db(db) {}
 
+    // Called after each line of the file with the lines done and their number, so
+    // the window can show how far an import that runs for minutes has come.
+    void setProgress(std::function<void(qsizetype done, qsizetype total)> progress) { m_progress = std::move(progress); }
+
     // The overwrite question is asked with parent as its owner.
     Result run(const QString &path, QWidget *parent);
 
 private:
     All_DataBase &m_db;
+    std::function<void(qsizetype, qsizetype)> m_progress;
 };

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTableView>
 
 namespace {
@@ -29,6 +30,8 @@ using Node = StringTreeView::Node;
 const QString kRoot = QStringLiteral("전체");
 const QString kDefaultPrefix = QStringLiteral("011");
 const QColor kDarkGrey(64, 64, 64);
+// A short import ends without a progress dialog flashing up.
+constexpr int kImportProgressAfterMs = 500;
 
 // The prefix and the rest of a table row's mobile text "011-1234567".
 QString prefixOf(const QString &phone)
@@ -463,7 +466,7 @@ void AddressBookCard::grp_JButton1_actionPerformed()
 
 void AddressBookCard::getContents(const QString &path)
 {
-    const ContactImport::Result result = ContactImport(m_db).run(path, this);
+    const ContactImport::Result result = importWithProgress(path);
     if (result.outcome == ContactImport::Outcome::Unreadable) {
         return;
     }
@@ -476,4 +479,26 @@ void AddressBookCard::getContents(const QString &path)
     grp_getTableReload();
     emit historyListsChanged();
     emit memberListChanged();
+}
+
+ContactImport::Result AddressBookCard::importWithProgress(const QString &path)
+{
+    // Each line is a few requests, so over a real network a long file takes minutes.
+    // Not modal: a modal progress dialog lets every event through, clicks included,
+    // each time its value moves; the request waits keep it painted. No cancel button,
+    // since an import is not undone half way.
+    QProgressDialog progress(this);
+    progress.setObjectName(QStringLiteral("grp_import_progress"));
+    progress.setWindowTitle(QStringLiteral("주소록 가져오기"));
+    progress.setWindowModality(Qt::NonModal);
+    progress.setCancelButton(nullptr);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(kImportProgressAfterMs);
+    ContactImport import(m_db);
+    import.setProgress([&progress](qsizetype done, qsizetype total) {
+        progress.setMaximum(int(total));
+        progress.setLabelText(QStringLiteral("주소록을 가져오고 있습니다. (%1 / %2)").arg(done).arg(total));
+        progress.setValue(int(done));
+    });
+    return import.run(path, this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardpanel.h"
+#include "contactimport.h"
 #include "cust_grp.h"
 
 #include <functional>
@@ -66,6 +67,8 @@ private:
     void clearCustomerFields();
     void clearGroupFields();
     void reloadMembers();
+    // The import, with a progress dialog once it has run for a moment.
+    ContactImport::Result importWithProgress(const QString &path);
 
     All_DataBase &m_db;
     Cust_Grp m_custGrp;
