@@ -12,6 +12,7 @@
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
 #include "historycard.h"
+#include "livewindows.h"
 #include "recorders.h"
 #include "testenvironment.h"
 #include "user.h"
@@ -339,6 +340,8 @@ int main(int argc, char **argv)
     FakeGateway gateway;
     FakeAccountServer account;
     RecordingBoxes boxes;
+    // As in the program: every request keeps the windows alive while it waits.
+    LiveWindows liveWindows;
     RecordingLauncher launcher;
     env.setSetting(QStringLiteral("gateway/port"), gateway.port());
     env.setSetting(QStringLiteral("account/port"), account.port());

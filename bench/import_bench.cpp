@@ -12,6 +12,7 @@
 #include "bareconnection.h"
 #include "benchrow.h"
 #include "fakeaccountserver.h"
+#include "livewindows.h"
 #include "recorders.h"
 #include "testenvironment.h"
 #include "trace.h"
@@ -164,6 +165,8 @@ int main(int argc, char **argv)
     TestEnvironment env;
     FakeAccountServer server;
     RecordingBoxes boxes;
+    // As in the program: every request keeps the windows alive while it waits.
+    LiveWindows liveWindows;
     env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
     env.setSetting(QStringLiteral("account/port"), server.port());
     User::userid = kUser;

@@ -479,7 +479,8 @@ void TestAddressBookCard::cardLivesWhileServerIsSlow()
     add->click();
     gaps.stop();
 
-    QVERIFY2(gaps.longestGapMs(0, kReplyAfterMs) < 200, qPrintable(QString::number(gaps.longestGapMs(0, kReplyAfterMs))));
+    const qint64 longestGapMs = gaps.longestGapMs(0, kReplyAfterMs);
+    QVERIFY2(longestGapMs < 200, qPrintable(QString::number(longestGapMs)));
     QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_grp_mst")).size(), 1);
     QCOMPARE(m_boxes.texts(), QStringList{});
     QCOMPARE(addressBook(m_env), QStringList{QStringLiteral("친구|동창")});

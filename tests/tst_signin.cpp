@@ -315,7 +315,8 @@ void TestSignIn::windowLivesWhileServerIsSlow()
         }
         return std::nullopt;
     });
-    auto *form = new Login_Form;
+    // The sign-in road disposes of its window once the event loop runs again.
+    QPointer<Login_Form> form = new Login_Form;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     std::unique_ptr<Corvella> main;
@@ -336,16 +337,18 @@ void TestSignIn::windowLivesWhileServerIsSlow()
     gaps.stop();
 
     QVERIFY(main);
-    QVERIFY2(gaps.longestGapMs(0, kReplyAfterMs) < 200, qPrintable(QString::number(gaps.longestGapMs(0, kReplyAfterMs))));
+    const qint64 longestGapMs = gaps.longestGapMs(0, kReplyAfterMs);
+    QVERIFY2(longestGapMs < 200, qPrintable(QString::number(longestGapMs)));
     QVERIFY(busyPointer);
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=member_login")).size(), 1);
+    // Once the action is over and control is back in the event loop.
+    QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (qobject_cast<Notice_Form *>(window)) {
             delete window;
         }
     }
-    delete form;
+    delete form.data();
 }
 
 QTEST_MAIN(TestSignIn)

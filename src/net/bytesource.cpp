@@ -54,11 +54,10 @@ QString writeAll(QTcpSocket &socket, const QByteArray &bytes, const QDeadlineTim
     if (socket.write(bytes) != bytes.size()) {
         return socket.errorString();
     }
+    RequestWait::Slices slices(deadline);
     while (socket.bytesToWrite() > 0) {
-        RequestWait::beforeBlocking();
-        if (socket.bytesToWrite() == 0 ||
-            socket.waitForBytesWritten(RequestWait::sliceMs(deadline)) ||
-            onlyTheSliceRanOut(socket, deadline)) {
+        const int sliceMs = slices.next();
+        if (socket.bytesToWrite() == 0 || socket.waitForBytesWritten(sliceMs) || onlyTheSliceRanOut(socket, deadline)) {
             continue;
         }
         return socketProblem(socket, deadline);
@@ -68,12 +67,13 @@ QString writeAll(QTcpSocket &socket, const QByteArray &bytes, const QDeadlineTim
 
 QString SocketSource::readSome(qint64 max, QByteArray &into)
 {
+    RequestWait::Slices slices(m_deadline);
     while (m_socket.bytesAvailable() == 0) {
-        RequestWait::beforeBlocking();
+        const int sliceMs = slices.next();
         if (m_socket.bytesAvailable() > 0) {
             break;
         }
-        if (m_socket.waitForReadyRead(RequestWait::sliceMs(m_deadline)) || onlyTheSliceRanOut(m_socket, m_deadline)) {
+        if (m_socket.waitForReadyRead(sliceMs) || onlyTheSliceRanOut(m_socket, m_deadline)) {
             continue;
         }
         if (m_socket.bytesAvailable() > 0) {

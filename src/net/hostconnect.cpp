@@ -85,6 +85,7 @@ std::optional<QList<QHostAddress>> lookUp(const QString &host, const QDeadlineTi
         return QList<QHostAddress>{literal};
     }
     const std::shared_ptr<PendingLookup> pending = startOrJoin(host);
+    RequestWait::Slices slices(deadline);
     std::unique_lock lock(pending->mutex);
     while (!pending->finished) {
         if (deadline.hasExpired()) {
@@ -92,9 +93,8 @@ std::optional<QList<QHostAddress>> lookUp(const QString &host, const QDeadlineTi
         }
         // The windows are kept alive without holding the lock the thread needs.
         lock.unlock();
-        RequestWait::beforeBlocking();
+        const int slice = slices.next();
         lock.lock();
-        const int slice = RequestWait::sliceMs(deadline);
         const auto finished = [&pending] { return pending->finished; };
         if (slice < 0) {
             pending->done.wait(lock, finished);
@@ -143,10 +143,11 @@ QString connectAddress(QTcpSocket &socket, const QHostAddress &address, quint16 
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) != 0 && errno != EINPROGRESS) {
         return fail(systemError(errno));
     }
+    RequestWait::Slices slices(deadline);
     for (;;) {
-        RequestWait::beforeBlocking();
+        const int sliceMs = slices.next();
         pollfd descriptor{fd, POLLOUT, 0};
-        const int ready = ::poll(&descriptor, 1, RequestWait::sliceMs(deadline));
+        const int ready = ::poll(&descriptor, 1, sliceMs);
         if (ready > 0) {
             break;
         }

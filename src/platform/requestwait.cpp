@@ -2,19 +2,17 @@
 
 #include "trace.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 
 namespace {
 
-// About thirty frames a second: smooth for a progress bar, rare enough that
-// quick replies are not slowed by repainting.
+// The longest a blocking call may block while a host keeps the windows alive.
 constexpr qint64 kFrameMs = 33;
+// A reply that has not come by then is worth a line in the trace at once.
+constexpr qint64 kFirstSliceMs = 20;
 
 RequestWait::Host *g_host = nullptr;
 int g_depth = 0;
-QElapsedTimer g_sinceFrame;
 
 } // namespace
 
@@ -27,11 +25,8 @@ void setHost(Host *host)
 
 Scope::Scope()
 {
-    if (g_depth++ == 0) {
-        g_sinceFrame.start();
-        if (g_host) {
-            g_host->begin();
-        }
+    if (g_depth++ == 0 && g_host) {
+        g_host->begin();
     }
 }
 
@@ -47,22 +42,21 @@ bool active()
     return g_depth > 0;
 }
 
-void beforeBlocking()
+int Slices::next()
 {
-    Trace::flush();
-    if (g_host && g_depth > 0 && g_sinceFrame.isValid() && g_sinceFrame.elapsed() >= kFrameMs) {
-        g_host->keepAlive();
-        g_sinceFrame.restart();
+    if (m_count == 1) {
+        Trace::flush();
     }
-}
-
-int sliceMs(const QDeadlineTimer &deadline)
-{
-    const qint64 left = deadline.isForever() ? -1 : std::max<qint64>(0, deadline.remainingTime());
-    if (!g_host || g_depth == 0) {
+    if (g_host && g_depth > 0) {
+        g_host->keepAlive();
+    }
+    const qint64 left = m_deadline.isForever() ? -1 : std::max<qint64>(0, m_deadline.remainingTime());
+    const qint64 cap = (g_host && g_depth > 0) ? kFrameMs : (m_count == 0 ? kFirstSliceMs : -1);
+    ++m_count;
+    if (cap < 0) {
         return int(left);
     }
-    return int(left < 0 ? kFrameMs : std::min(left, kFrameMs));
+    return int(left < 0 ? cap : std::min(left, cap));
 }
 
 } // namespace RequestWait

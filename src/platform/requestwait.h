@@ -4,9 +4,9 @@
 
 // Requests block the GUI thread by design: one at a time, inside the handler that
 // needs it. While one waits for the network, the program must still look alive.
-// The wire clients open a Scope for each connection and call beforeBlocking()
-// before every blocking call, which they make no longer than sliceMs(); the host
-// that the program installs then keeps the windows painting and holds input back.
+// The wire clients open a Scope for each connection and make every blocking call
+// in the slices that Slices hands out; the host that the program installs then
+// keeps the windows painting and holds input back between them.
 // Without a host (the wire clients' own tests, the tools) waits simply block.
 namespace RequestWait {
 
@@ -17,7 +17,7 @@ public:
     virtual ~Host() = default;
     // The first request of a row of nested ones begins.
     virtual void begin() = 0;
-    // A frame's time has passed during the request: let the windows repaint.
+    // Between the blocking calls of a request: repaint when a frame is due.
     virtual void keepAlive() = 0;
     // The last of them ends.
     virtual void end() = 0;
@@ -39,12 +39,22 @@ public:
 // True while a Scope is open.
 bool active();
 
-// Called before every blocking call of a request: flushes the trace, so a request
-// that hangs is seen in it while it hangs, and gives the host a frame when due.
-void beforeBlocking();
+// One wait of a request (lookup, connect, write or reply), made as a row of blocking
+// calls. Before each call next() hands the host a moment and answers
+// how long the call may block: one frame while a host keeps the windows alive,
+// else the time left (-1: no deadline). A reply that is slow to come gets the trace
+// flushed after the first short slice, so a request that hangs is seen in it while
+// it hangs, and quick replies cost no extra write.
+class Slices
+{
+public:
+    explicit Slices(const QDeadlineTimer &deadline) : m_deadline(deadline) {}
 
-// How long the next blocking call may block: the time left before the deadline,
-// cut to one frame while a host keeps the windows alive. -1 for no deadline and no host.
-int sliceMs(const QDeadlineTimer &deadline);
+    int next();
+
+private:
+    QDeadlineTimer m_deadline;
+    int m_count = 0;
+};
 
 } // namespace RequestWait

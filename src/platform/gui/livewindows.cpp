@@ -1,12 +1,17 @@
 #include "livewindows.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
+
+// About thirty frames a second: smooth for a progress bar, rare enough that
+// quick replies are not slowed by repainting.
+constexpr qint64 kFrameMs = 33;
 
 // Often enough that a held-back close follows the end of its action at once, to
 // the eye; the timer runs only while a close is held back.
@@ -49,6 +54,9 @@ int loopLevel()
 
 LiveWindows::LiveWindows()
 {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(0);
+    connect(&m_settle, &QTimer::timeout, this, &LiveWindows::settle);
     m_closeTimer.setInterval(kCloseCheckMs);
     connect(&m_closeTimer, &QTimer::timeout, this, &LiveWindows::closeHeldBack);
     RequestWait::setHost(this);
@@ -57,28 +65,65 @@ LiveWindows::LiveWindows()
 LiveWindows::~LiveWindows()
 {
     RequestWait::setHost(nullptr);
+    if (m_busy) {
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 void LiveWindows::begin()
 {
+    m_settle.stop();
     m_loopLevel = loopLevel();
-    QCoreApplication::instance()->installEventFilter(this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!m_busy) {
+        m_busy = true;
+        m_sinceFrame.start();
+        QCoreApplication::instance()->installEventFilter(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
 }
 
 void LiveWindows::keepAlive()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_sinceFrame.elapsed() >= kFrameMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_sinceFrame.restart();
+        m_inputWaiting = true;
+    }
 }
 
 void LiveWindows::end()
 {
-    // Input that arrived during the request is delivered here, into the filter, and dropped.
+    // Input that arrived during the request is delivered here, into the filter, and
+    // dropped, so that it is not handled once the action is over. A row of quick
+    // requests does it once a frame, which keeps them as quick as they were.
+    if (m_inputWaiting || m_sinceFrame.elapsed() >= kFrameMs) {
+        drain();
+    }
+    m_settle.start();
+}
+
+void LiveWindows::drain()
+{
+    m_draining = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_draining = false;
+    m_sinceFrame.restart();
+    m_inputWaiting = false;
+}
+
+void LiveWindows::settle()
+{
+    // Fired inside a later request's wait: that request's end starts it again.
+    if (RequestWait::active()) {
+        return;
+    }
+    // What came during the last quick requests of the action.
+    if (loopLevel() == m_loopLevel) {
+        drain();
+    }
     QCoreApplication::instance()->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
-    // Started after the last events of the request, so it first fires once control
-    // is back in an event loop: after the action, or in a later request's wait.
+    m_busy = false;
     if (!m_closes.isEmpty()) {
         m_closeTimer.start();
     }
@@ -86,8 +131,9 @@ void LiveWindows::end()
 
 bool LiveWindows::eventFilter(QObject *watched, QEvent *event)
 {
-    // Only what the user did: the program's own events pass.
-    if (event->spontaneous() && loopLevel() == m_loopLevel) {
+    // Only what the user did while a request waited: the program's own events pass,
+    // and so does input between the requests of an action, which no event loop sees.
+    if (event->spontaneous() && (RequestWait::active() || m_draining) && loopLevel() == m_loopLevel) {
         if (event->type() == QEvent::Close) {
             holdBackClose(watched);
             event->ignore();
@@ -122,8 +168,8 @@ void LiveWindows::holdBackClose(QObject *watched)
 
 void LiveWindows::closeHeldBack()
 {
-    // Not inside a request, nor inside a box or dialog that the action opened.
-    if (RequestWait::active() || loopLevel() > m_closeLevel) {
+    // Not inside an action, nor inside a box or dialog that the action opened.
+    if (m_busy || loopLevel() > m_closeLevel) {
         return;
     }
     m_closeTimer.stop();

@@ -2,6 +2,7 @@
 
 #include "requestwait.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -31,12 +32,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Back to normal once control is in an event loop again, not after each request:
+    // an action that makes many requests in a row stays busy from the first to the last.
+    void settle();
+    // Lets the held-back input in, into the filter, where it is dropped.
+    void drain();
     void holdBackClose(QObject *watched);
     void closeHeldBack();
 
     // The event loops running when the request began; input is dropped only at that
     // depth, so a dialog that something opens meanwhile still takes its own input.
     int m_loopLevel = 0;
+    bool m_busy = false;
+    bool m_draining = false;
+    // Since the last repaint or drain; a frame's time of it makes either due.
+    QElapsedTimer m_sinceFrame;
+    // Repainted since the last drain: the window system may hold input for us.
+    bool m_inputWaiting = false;
+    QTimer m_settle;
     int m_closeLevel = 0;
     QList<QPointer<QWidget>> m_closes;
     QTimer m_closeTimer;
