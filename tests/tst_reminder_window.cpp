@@ -2,8 +2,10 @@
 #include "corvella.h"
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
+#include "livewindows.h"
 #include "newsmodel.h"
 #include "notice_form.h"
+#include "paintgaps.h"
 #include "recorders.h"
 #include "testenvironment.h"
 #include "user.h"
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void bookingStopsBeforeAnyTraffic();
     void refusedReminderStaysInTheWindow();
     void bookingForTheJuniorDevice();
+    void windowLivesWhileALineWaits();
 
 private:
     void openWindow();
@@ -51,6 +54,7 @@ private:
     FakeGateway m_gateway;
     FakeAccountServer m_account;
     RecordingBoxes m_boxes;
+    LiveWindows m_liveWindows;
     FixedClock m_clock{QDateTime(QDate(2026, 3, 20), QTime(10, 0))};
     std::unique_ptr<Corvella> m_main;
     QPointer<Notice_Form> m_window;
@@ -404,6 +408,27 @@ void TestReminderWindow::bookingForTheJuniorDevice()
     QCOMPARE(requests.filter(QStringLiteral("cmd=upt_memo_mst")).size(), 2);
     QCOMPARE(requests.last(), kCharge);
     QVERIFY(m_window->isHidden());
+}
+
+// The gateway answers each reminder's line only after a second: the window keeps
+// painting while it waits, and both reminders are booked.
+void TestReminderWindow::windowLivesWhileALineWaits()
+{
+    m_balance = QStringLiteral("40");
+    m_gateway.setScript({{}, -1, -1, 1000});
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    tickAll();
+
+    PaintGaps gaps(m_window);
+    gaps.start();
+    button("JButton2")->click();
+    gaps.stop();
+
+    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("예약이 성공적으로 처리되었습니다.")});
+    QCOMPARE(logRows().size(), 2);
+    const qint64 longestGapMs = gaps.longestGapMs();
+    QVERIFY2(longestGapMs < 200, qPrintable(QString::number(longestGapMs)));
 }
 
 QTEST_MAIN(TestReminderWindow)

@@ -2,11 +2,14 @@
 #include "corvella.h"
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
+#include "livewindows.h"
 #include "messagecard.h"
+#include "paintgaps.h"
 #include "recorders.h"
 #include "testenvironment.h"
 #include "user.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void gatewayUnreachable();
     void commasOnlyFails();
     void windowPaintsButHoldsInputDuringSend();
+    void windowLivesWhileALineWaits();
+    void closeDuringSendAsksAfterIt();
 
 private:
     void fill(const QString &receiver, const QString &message, const QString &balance = QStringLiteral("1000"));
@@ -63,6 +68,7 @@ private:
     FakeAccountServer m_account;
     RecordingBoxes m_boxes;
     FixedClock m_clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0))};
+    LiveWindows m_liveWindows;
     std::unique_ptr<Corvella> m_window;
 };
 
@@ -638,6 +644,54 @@ void TestSendRoad::windowPaintsButHoldsInputDuringSend()
     QCOMPARE(m_gateway.connections(), 1);
     QCOMPARE(m_boxes.texts(), QStringList{kSent});
     QCOMPARE(logRows().size(), kRecipients);
+}
+
+// The gateway answers each line only after a second: while a line waits the window
+// keeps painting and the bar shows how far the send has come.
+void TestSendRoad::windowLivesWhileALineWaits()
+{
+    constexpr int kLineMs = 1000;
+    fill(QStringLiteral("0111111111,0162222222"), QStringLiteral("hi"));
+    m_gateway.setScript({{}, -1, -1, kLineMs});
+    auto *bar = child<QProgressBar>("msg_jp_bar");
+    QList<int> barValues;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] { barValues << bar->value(); });
+    watch.start(100);
+
+    PaintGaps gaps(child<QWidget>("msg_card"));
+    gaps.start();
+    m_window->send_msg();
+    gaps.stop();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(logRows().size(), 2);
+    const qint64 longestGapMs = gaps.longestGapMs();
+    QVERIFY2(longestGapMs < 200, qPrintable(QString::number(longestGapMs)));
+    QVERIFY(barValues.contains(50));
+}
+
+// A close request made while the send runs is neither lost nor acted on inside
+// it: once the send is over and its box has been shown, the program asks whether
+// to end, as it does for any close request.
+void TestSendRoad::closeDuringSendAsksAfterIt()
+{
+    fill(QStringLiteral("0111111111,0162222222"), QStringLiteral("hi"));
+    m_gateway.setScript({{}, -1, -1, 200});
+    m_boxes.defaultAnswer = false;
+    // As the window system asks: the window forwards it to the widget as the user's own.
+    QTimer::singleShot(100, this, [this] {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(m_window->windowHandle(), &close);
+    });
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(m_boxes.questions, QStringList{});
+    QTRY_COMPARE(m_boxes.questions, QStringList{QStringLiteral("종료확인|프로그램을 종료하시겠습니까?")});
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(logRows().size(), 2);
 }
 
 QTEST_MAIN(TestSendRoad)
