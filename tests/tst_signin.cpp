@@ -31,6 +31,7 @@ class TestSignIn : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void startShowsSignInWindow();
     void releaseCheck_data();
     void releaseCheck();
     void updaterThatCannotStart();
@@ -88,6 +89,16 @@ void TestSignIn::answerVersion(const QString &date)
 QLineEdit *TestSignIn::field(Login_Form &form, const char *name)
 {
     return form.findChild<QLineEdit *>(QString::fromLatin1(name));
+}
+
+void TestSignIn::startShowsSignInWindow()
+{
+    std::unique_ptr<Login_Form> form(Login_Form::start());
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QVERIFY(m_boxes.boxes.isEmpty());
+    QVERIFY(m_exit.statuses.isEmpty());
+    QCOMPARE(m_server.requestTexts(), QStringList{QStringLiteral("cmd=version_check")});
 }
 
 void TestSignIn::releaseCheck_data()

@@ -29,7 +29,8 @@ int main(int argc, char **argv)
     BrowserHost::setInstance(&browserHost);
     LiveWindows liveWindows;
 
-    auto *login = new Login_Form;
-    login->show();
+    if (!Login_Form::start()) {
+        return 1;
+    }
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "login_form.h"
 
 #include "corvella.h"
+#include "datasourcefile.h"
 #include "fonts.h"
 #include "imagebutton.h"
 #include "images.h"
@@ -33,7 +34,38 @@ QLabel *captionLabel(const QString &image, const QString &text, QWidget *parent,
     return label;
 }
 
+// Without the local database nothing sent or charged would be recorded, so the
+// program refuses to go on and says where the data source is looked for.
+bool localDatabaseOpens()
+{
+    if (All_DataBase().isConnected()) {
+        return true;
+    }
+    const QString source = All_DataBase::dataSource();
+    const QString file = DataSourceFile::userFile();
+    QString text = QStringLiteral("로컬 데이터베이스(데이터 원본 \"%1\")를 열 수 없어 프로그램을 종료합니다.\n"
+                                  "데이터 원본 설정 파일: %2\n")
+                       .arg(source, file);
+    text += DataSourceFile::declares(file, source)
+                ? QStringLiteral("이 파일의 \"%1\" 항목이 가리키는 데이터베이스 파일을 확인하세요.").arg(source)
+                : QStringLiteral("이 파일에 \"%1\"이(가) 등록되어 있지 않습니다. tools/setup.sh로 등록하세요.")
+                      .arg(source);
+    MessageBoxes::warning(nullptr, text);
+    ProcessExit::instance().exit(1);
+    return false;
+}
+
 } // namespace
+
+Login_Form *Login_Form::start()
+{
+    if (!localDatabaseOpens()) {
+        return nullptr;
+    }
+    auto *login = new Login_Form;
+    login->show();
+    return login;
+}
 
 Login_Form::Login_Form(QWidget *parent) : QWidget(parent)
 {

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString kDataSource = QStringLiteral("corvdb");
-
 // The fallback of the member readers: an empty text, not none.
 QString emptyText()
 {
@@ -54,7 +52,7 @@ QSqlDatabase All_DataBase::open()
     const QString name = nextConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
     m_connectionNames << name;
-    db.setDatabaseName(kDataSource);
+    db.setDatabaseName(dataSource());
     db.setUserName(QString());
     db.setPassword(QString());
     db.open();
@@ -69,6 +67,11 @@ QSqlDatabase All_DataBase::CreateConnection()
         m_statements = std::make_unique<StatementCache>(m_db);
     }
     return m_db;
+}
+
+QString All_DataBase::dataSource()
+{
+    return QStringLiteral("corvdb");
 }
 
 bool All_DataBase::isConnected() const

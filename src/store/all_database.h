@@ -32,6 +32,8 @@ public:
     // current connection stays and is returned.
     QSqlDatabase CreateConnection();
     bool isConnected() const;
+    // The ODBC data-source name every connection opens: "corvdb".
+    static QString dataSource();
 
     // Member rows and release date.
     QString checkUser(const QString &tel_grp, const QString &tel_no, const QString &user_id);

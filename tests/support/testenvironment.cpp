@@ -27,7 +27,7 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
     // The toolkit and the web engine keep shader and page caches there.
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
-    qputenv("ODBCINI", QFile::encodeName(m_dir.filePath(QStringLiteral("odbc.ini"))));
+    qputenv("ODBCINI", QFile::encodeName(odbcIni()));
     QDir().mkpath(m_dir.filePath(QStringLiteral("config/corvella")));
     // Generous enough for a loaded machine; a test of time-outs sets its own short one.
     setSetting(QStringLiteral("net/connect_timeout_ms"), 10000);
@@ -74,9 +74,22 @@ void TestEnvironment::breakDataSource()
     writeOdbcIni(m_dir.filePath(QStringLiteral("missing/folder/corvdb.sqlite")));
 }
 
+void TestEnvironment::removeDataSource()
+{
+    QFile ini(odbcIni());
+    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ini.write("[other]\nDriver=SQLite3\nDatabase=/nonexistent/other.sqlite\n");
+    }
+}
+
+QString TestEnvironment::odbcIni() const
+{
+    return m_dir.filePath(QStringLiteral("odbc.ini"));
+}
+
 void TestEnvironment::writeOdbcIni(const QString &file)
 {
-    QFile ini(m_dir.filePath(QStringLiteral("odbc.ini")));
+    QFile ini(odbcIni());
     if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         ini.write(QStringLiteral("[corvdb]\nDriver=SQLite3\nDatabase=%1\nBigInt=1\nTimeout=5000\n"
                                  "JournalMode=WAL\nSyncPragma=NORMAL\nNoCreat=1\n")

@@ -20,6 +20,9 @@ public:
     bool resetDatabase();
     // Points the data source at a file that cannot be opened.
     void breakDataSource();
+    // Leaves the data source out of the ODBC file altogether.
+    void removeDataSource();
+    QString odbcIni() const;
 
     void setSetting(const QString &key, const QVariant &value);
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Where the ODBC driver manager keeps the user's data sources, as unixODBC finds
+// it: $ODBCINI when set and not empty, else ".odbc.ini" in the home folder of the account the
+// process runs as (from the account database; $HOME plays no part).
+namespace DataSourceFile {
+
+QString userFile();
+// Whether the file holds a section for the data source (names compared without case).
+bool declares(const QString &file, const QString &dataSource);
+
+} // namespace DataSourceFile
