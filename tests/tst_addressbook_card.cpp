@@ -69,6 +69,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void addGroupAndCustomerToIt();
+    void addingKnownNumberChangesNothingQuietly();
     void removeCustomer();
     void takeOutRemovesEveryMemberOfThatName();
     void transportFailureLeavesTablesUnchanged_data();
@@ -206,6 +207,32 @@ void TestAddressBookCard::addGroupAndCustomerToIt()
     QCOMPARE(tableRows(*card.tableModel()), QStringList{QStringLiteral("홍길동|016-12345678")});
     QVERIFY(!card.tableModel()->rows().first().ticked);
     QCOMPARE(memberReloads.count(), 2);
+}
+
+void TestAddressBookCard::addingKnownNumberChangesNothingQuietly()
+{
+    fill();
+    All_DataBase db;
+    AddressBookCard card(db);
+    find<QLineEdit>(card, "grp_JTxtFld_Cust_Name")->setText(QStringLiteral("새이름"));
+    find<QComboBox>(card, "grp_JComb_tel_grp")->setCurrentText(QStringLiteral("011"));
+    find<QLineEdit>(card, "grp_JTxtFld_Tel_No")->setText(QStringLiteral("1111111"));
+    QByteArray errors;
+    {
+        CapturedOutput err(2);
+        press(card, "grp_jbtn_pe_add");
+        errors = err.text();
+    }
+    QCOMPARE(errors, QByteArray());
+    QCOMPARE(m_boxes.texts(), QStringList{});
+    QCOMPARE(m_server.requestTexts(),
+             QStringList{QStringLiteral("cmd=in_cust_mst&user_id=kim&tel_grp=011&tel_no=1111111&cust_name=새이름&"
+                                        "regi_date=") +
+                         kTime});
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT cust_name FROM cust_mst WHERE tel_no = '1111111'")),
+             QStringList{QStringLiteral("y")});
+    QVERIFY(find<QLineEdit>(card, "grp_JTxtFld_Tel_No")->text().isEmpty());
+    QVERIFY(find<QLineEdit>(card, "grp_JTxtFld_Cust_Name")->text().isEmpty());
 }
 
 void TestAddressBookCard::removeCustomer()

@@ -143,7 +143,16 @@ void TestAddressBookStore::secondInsertFailsOnUniqueKey()
                                   kTime);
     };
     QCOMPARE(insert(QStringLiteral("첫째")), 1);
-    QCOMPARE(insert(QStringLiteral("둘째")), 0);
+    int second = -1;
+    QByteArray errors;
+    {
+        // An existing row is what the callers expect to meet: no driver error on the terminal.
+        CapturedOutput err(2);
+        second = insert(QStringLiteral("둘째"));
+        errors = err.text();
+    }
+    QCOMPARE(second, 0);
+    QCOMPARE(errors, QByteArray());
     const QString tableName = table.section(QLatin1Char(' '), 0, 0);
     QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*) FROM ") + tableName), QStringList{QStringLiteral("1")});
 }

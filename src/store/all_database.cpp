@@ -143,6 +143,19 @@ int All_DataBase::writeRow(const QString &sql, const QVariantList &values) const
     return run(query, sql, values) ? 1 : 0;
 }
 
+int All_DataBase::insertNew(const QString &insert, const QVariantList &values) const
+{
+    QSqlQuery query;
+    if (!run(query, insert + QStringLiteral(" ON CONFLICT DO NOTHING"), values)) {
+        return 0;
+    }
+    if (query.numRowsAffected() != 1) {
+        Trace::line(QStringLiteral("SQL: 이미 있는 행이므로 넣지 않았습니다"));
+        return 0;
+    }
+    return 1;
+}
+
 QString All_DataBase::checkUser(const QString &tel_grp, const QString &tel_no, const QString &user_id)
 {
     QSqlQuery query;

@@ -222,6 +222,10 @@ private:
     QSqlDatabase open();
     // One statement that writes: 1 when it ran, 0 (traced) on an SQL error.
     int writeRow(const QString &sql, const QVariantList &values) const;
+    // An insert that the table's unique key may find already done, which callers
+    // expect: that is traced as such instead of failing in the driver. 1 when a row
+    // was written; 0 when it was there already or on an SQL error.
+    int insertNew(const QString &insert, const QVariantList &values) const;
     // Runs one statement with bound values on the current connection; false (traced)
     // on any error. The statement is prepared once per connection and reused, so
     // query is only good until the store runs its next statement.

@@ -17,8 +17,8 @@ QString joinPhone(const QVariant &tel_grp, const QVariant &tel_no)
 int All_DataBase::setGrp_mst(const QString &grp_name, const QString &grp_desc, const QString &user_id,
                              const QString &regi_date)
 {
-    return writeRow(QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) VALUES (?, ?, ?, ?)"),
-                    {grp_name, user_id, grp_desc, regi_date});
+    return insertNew(QStringLiteral("INSERT INTO grp_mst (grp_name, user_id, grp_desc, regi_date) VALUES (?, ?, ?, ?)"),
+                     {grp_name, user_id, grp_desc, regi_date});
 }
 
 int All_DataBase::delGrp_mst(const QString &grp_name, const QString &user_id)
@@ -54,17 +54,17 @@ QString All_DataBase::getGrpMst_Desc(const QString &grp_name, const QString &use
 int All_DataBase::setCust(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
                           const QString &user_id, const QString &regi_date)
 {
-    return writeRow(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, regi_date) "
-                                   "VALUES (?, ?, ?, ?, ?)"),
-                    {user_id, tel_grp, tel_no, cust_name, regi_date});
+    return insertNew(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, regi_date) "
+                                    "VALUES (?, ?, ?, ?, ?)"),
+                     {user_id, tel_grp, tel_no, cust_name, regi_date});
 }
 
 int All_DataBase::setCust_mail(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
                                const QString &mail_id, const QString &user_id, const QString &regi_date)
 {
-    return writeRow(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, mail_id, regi_date) "
-                                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                    {user_id, tel_grp, tel_no, cust_name, mail_id, regi_date});
+    return insertNew(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, mail_id, regi_date) "
+                                    "VALUES (?, ?, ?, ?, ?, ?)"),
+                     {user_id, tel_grp, tel_no, cust_name, mail_id, regi_date});
 }
 
 int All_DataBase::uptCust_mail(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
@@ -120,7 +120,7 @@ void All_DataBase::setCust_grp_lst(const QString &tel_grp, const QString &tel_no
 int All_DataBase::insCust_grp_lst(const QString &tel_grp, const QString &tel_no, const QString &cust_name,
                                   const QString &grp_name, const QString &user_id, const QString &regi_date)
 {
-    return writeRow(
+    return insertNew(
         QStringLiteral("INSERT INTO cust_grp_lst (user_id, tel_grp, tel_no, grp_name, cust_name, regi_date) "
                        "VALUES (?, ?, ?, ?, ?, ?)"),
         {user_id, tel_grp, tel_no, grp_name, cust_name, regi_date});
