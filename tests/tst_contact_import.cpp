@@ -21,9 +21,13 @@ namespace {
 const QString kUser = QStringLiteral("kim");
 const QString kTime = QStringLiteral("2026-12-16 09:00:00");
 
-QString summary(int count)
+QString summary(int count, int skipped = 0)
 {
-    return QStringLiteral("총 [%1]건의 데이터를 입력하였습니다").arg(count);
+    QString text = QStringLiteral("총 [%1]건의 데이터를 입력하였습니다").arg(count);
+    if (skipped > 0) {
+        text += QStringLiteral("\n입력할 수 없는 [%1]건은 건너뛰었습니다").arg(skipped);
+    }
+    return text;
 }
 
 QStringList treePaths(const StringTreeModel &model)
@@ -61,6 +65,7 @@ private Q_SLOTS:
     void encodingsGiveSameRows();
     void invalidLineIsSkipped_data();
     void invalidLineIsSkipped();
+    void mixedFileCountsSkippedLines();
     void fieldsOfALine_data();
     void fieldsOfALine();
     void existingLineAsksToOverwrite();
@@ -158,27 +163,54 @@ void TestContactImport::encodingsGiveSameRows()
 void TestContactImport::invalidLineIsSkipped_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::newRow("too few fields") << QStringLiteral("0113334444,박,");
-    QTest::newRow("empty line") << QString();
-    QTest::newRow("letters in the number") << QStringLiteral("011333444a,박,친구");
-    QTest::newRow("number too short") << QStringLiteral("011,박,친구");
-    QTest::newRow("number too long") << QStringLiteral("011333344445,박,친구");
-    QTest::newRow("& in the name") << QStringLiteral("0113334444,박&최,친구");
-    QTest::newRow("= in the e-mail") << QStringLiteral("0113334444,박,친구,a=b@example.com");
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("too few fields") << QStringLiteral("0113334444,박,") << 1;
+    // A blank line holds no contact, so the summary does not count it.
+    QTest::newRow("empty line") << QString() << 0;
+    QTest::newRow("letters in the number") << QStringLiteral("011333444a,박,친구") << 1;
+    QTest::newRow("number too short") << QStringLiteral("011,박,친구") << 1;
+    QTest::newRow("number too long") << QStringLiteral("011333344445,박,친구") << 1;
+    // Numbers the gateway would refuse could never be sent to.
+    QTest::newRow("prefix 010") << QStringLiteral("01033334444,박,친구") << 1;
+    QTest::newRow("prefix 012") << QStringLiteral("0123334444,박,친구") << 1;
+    QTest::newRow("six digits after the prefix") << QStringLiteral("011333444,박,친구") << 1;
+    QTest::newRow("& in the name") << QStringLiteral("0113334444,박&최,친구") << 1;
+    QTest::newRow("= in the e-mail") << QStringLiteral("0113334444,박,친구,a=b@example.com") << 1;
 }
 
 void TestContactImport::invalidLineIsSkipped()
 {
     QFETCH(QString, line);
+    QFETCH(int, skipped);
     All_DataBase db;
     AddressBookCard card(db);
     const QString text = QStringLiteral("0111234567,김,친구\n") + line + QStringLiteral("\n0162223333,이,가족\n");
     card.getContents(writeFile(QStringLiteral("contacts.csv"), text.toUtf8()));
-    QCOMPARE(m_boxes.texts(), QStringList{summary(2)});
+    QCOMPARE(m_boxes.texts(), QStringList{summary(2, skipped)});
     QCOMPARE(memberships(),
              (QStringList{QStringLiteral("친구|011|1234567|김"), QStringLiteral("가족|016|2223333|이")}));
     // Nothing of the skipped line reached the server.
     QCOMPARE(m_server.requestTexts().size(), 6);
+}
+
+void TestContactImport::mixedFileCountsSkippedLines()
+{
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.getContents(writeFile(QStringLiteral("contacts.csv"),
+                               QStringLiteral("0111234567,김,친구\n"
+                                              "01098765432,최,친구\n"
+                                              "\n"
+                                              "0162223333,이,가족\n"
+                                              "0173334444,박\n"
+                                              "0109998888,정,가족,j@example.com\n"
+                                              "01844445555,윤,가족\n")
+                                   .toUtf8()));
+    QCOMPARE(m_boxes.texts(), QStringList{summary(3, 3)});
+    QCOMPARE(customers(), (QStringList{QStringLiteral("011|1234567|김|없음|") + kTime,
+                                       QStringLiteral("016|2223333|이|없음|") + kTime,
+                                       QStringLiteral("018|44445555|윤|없음|") + kTime}));
+    QVERIFY(m_server.requestTexts().filter(QStringLiteral("tel_grp=010")).isEmpty());
 }
 
 void TestContactImport::fieldsOfALine_data()

@@ -1,6 +1,7 @@
 #include "contactfile.h"
 
 #include "codec.h"
+#include "socket_client.h"
 #include "socket_client_log.h"
 
 #include <QStringDecoder>
@@ -8,14 +9,6 @@
 namespace {
 
 const QString kNoEmail = QStringLiteral("없음");
-
-bool isPhone(const QString &phone)
-{
-    if (phone.size() < 4 || phone.size() > 11) {
-        return false;
-    }
-    return std::all_of(phone.begin(), phone.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 } // namespace
 
@@ -78,7 +71,8 @@ std::optional<ContactLine> parse(const QString &line, QString *why)
         rest.chop(1);
     }
     contact.email = rest.isEmpty() ? kNoEmail : rest;
-    if (!isPhone(contact.phone)) {
+    // A number the gateway refuses could never be sent to.
+    if (!Socket_Client::isValidReceiver(contact.phone)) {
         *why = QStringLiteral("전화번호 오류");
         return std::nullopt;
     }

@@ -26,7 +26,7 @@ std::optional<QString> decode(const QByteArray &bytes);
 // The lines of the text without their line ends; a final line end opens no line.
 QStringList lines(const QString &text);
 // The line's fields, or nullopt with the reason in why when the line cannot be
-// imported: fewer than three fields, a number that is not 4 to 11 digits, or a
+// imported: fewer than three fields, a number the gateway would refuse, or a
 // character the account server reads as structure.
 std::optional<ContactLine> parse(const QString &line, QString *why);
 

@@ -23,6 +23,7 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
 
     ContactWriters writers(m_db);
     int count = 0;
+    int skipped = 0;
     const QStringList lines = ContactFile::lines(*text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (m_progress && i > 0) {
@@ -33,16 +34,19 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
         if (!contact) {
             // Line numbers only: the line itself is the subscriber's address book.
             Trace::line(QStringLiteral("주소록 %1번째 줄 건너뜀: %2").arg(i + 1).arg(why));
+            if (!lines[i].trimmed().isEmpty()) {
+                ++skipped;
+            }
             continue;
         }
         const auto &[phone, name, group, email] = *contact;
         const QString customer = writers.insert_cust_mst(phone, name, email, group);
         if (writers.offline()) {
-            return {Outcome::Offline, count};
+            return {Outcome::Offline, count, skipped};
         }
         const QString membership = writers.insert_cust_grp_lst(phone, name, email, group);
         if (writers.offline()) {
-            return {Outcome::Offline, count};
+            return {Outcome::Offline, count, skipped};
         }
         if (customer == QLatin1String("s") && membership == QLatin1String("s")) {
             ++count;
@@ -55,11 +59,11 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
             }
             const QString customerUpdate = writers.update_cust_mst(phone, name, email, group);
             if (writers.offline()) {
-                return {Outcome::Offline, count};
+                return {Outcome::Offline, count, skipped};
             }
             const QString membershipUpdate = writers.update_cust_grp_lst(phone, name, email, group);
             if (writers.offline()) {
-                return {Outcome::Offline, count};
+                return {Outcome::Offline, count, skipped};
             }
             Trace::line(QStringLiteral("중복 고객 등록 ok!! ----->") + customerUpdate + QStringLiteral("  ") +
                         membershipUpdate);
@@ -68,5 +72,5 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
             }
         }
     }
-    return {Outcome::Completed, count};
+    return {Outcome::Completed, count, skipped};
 }

@@ -22,6 +22,7 @@ public:
     {
         Outcome outcome;
         int count; // lines entered, overwrites included
+        int skipped = 0; // lines that could not be imported; blank lines are not counted
     };
 
     explicit ContactImport(All_DataBase &db) : m_db(db) {}

@@ -473,7 +473,11 @@ void AddressBookCard::getContents(const QString &path)
     if (result.outcome == ContactImport::Outcome::Offline) {
         MessageBoxes::serverUnreachable(this);
     } else {
-        MessageBoxes::notice(this, QStringLiteral("총 [%1]건의 데이터를 입력하였습니다").arg(result.count));
+        QString summary = QStringLiteral("총 [%1]건의 데이터를 입력하였습니다").arg(result.count);
+        if (result.skipped > 0) {
+            summary += QStringLiteral("\n입력할 수 없는 [%1]건은 건너뛰었습니다").arg(result.skipped);
+        }
+        MessageBoxes::notice(this, summary);
     }
     grp_getTreeReload();
     grp_getTableReload();
