@@ -36,6 +36,8 @@ private Q_SLOTS:
     void invalidReservationDate();
     void refused_data();
     void refused();
+    void refusedNumberIsSelected_data();
+    void refusedNumberIsSelected();
     void senderPasses_data();
     void senderPasses();
     void balanceExactlyTheChargePasses();
@@ -317,6 +319,37 @@ void TestSendRoad::refused()
     QCOMPARE(m_window->msg_jtxt_charge()->text(), balance);
     QCOMPARE(m_window->msg_jtxt_reciever()->text(), receiver);
     QCOMPARE(reloads.size(), 0);
+}
+
+void TestSendRoad::refusedNumberIsSelected_data()
+{
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("prefix 010 after a good number") << "0111111111,0101234567" << 11 << "0101234567";
+    QTest::newRow("first of two refused") << "0111111111,012345,0101234567" << 11 << "012345";
+    QTest::newRow("blanks and empty pieces around it") << "0111111111,, 0161234a67 ,0162222222," << 13
+                                                       << "0161234a67";
+    QTest::newRow("refused number first") << "0191234,0111111111" << 0 << "0191234";
+    QTest::newRow("a good number repeats it") << "0111111111,011111111,0111111111" << 11 << "011111111";
+}
+
+void TestSendRoad::refusedNumberIsSelected()
+{
+    QFETCH(QString, receiver);
+    QFETCH(int, start);
+    QFETCH(QString, selected);
+    fill(receiver, QStringLiteral("hi"));
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kBadNumber});
+    QLineEdit *field = m_window->msg_jtxt_reciever();
+    QCOMPARE(field->text(), receiver);
+    QCOMPARE(field->selectedText(), selected);
+    QCOMPARE(field->selectionStart(), start);
+    QCOMPARE(m_window->focusWidget(), field);
+    QVERIFY(!m_gateway.waitForClosedConnections(1, 300));
 }
 
 void TestSendRoad::senderPasses_data()

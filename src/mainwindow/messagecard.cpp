@@ -289,9 +289,15 @@ void MessageCard::send_msg()
         return;
     }
     batch.numbers = MessageRules::recipients(m_reciever->text());
-    if (!std::all_of(batch.numbers.cbegin(), batch.numbers.cend(), &Socket_Client::isValidReceiver)) {
+    const auto refused =
+        std::find_if_not(batch.numbers.cbegin(), batch.numbers.cend(), &Socket_Client::isValidReceiver);
+    if (refused != batch.numbers.cend()) {
         MessageBoxes::warning(owner, kBadNumber, true);
         m_reciever->setFocus();
+        // Selected, so the subscriber sees which number is at fault.
+        const MessageRules::Span at =
+            MessageRules::recipientSpans(m_reciever->text()).at(refused - batch.numbers.cbegin());
+        m_reciever->setSelection(int(at.start), int(at.length));
         return;
     }
     batch.sender = m_sender->text();

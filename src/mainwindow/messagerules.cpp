@@ -50,13 +50,36 @@ bool hasContent(const QString &text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() > 0x20; });
 }
 
+QList<Span> recipientSpans(const QString &field)
+{
+    QList<Span> spans;
+    qsizetype pieceStart = 0;
+    while (pieceStart <= field.size()) {
+        qsizetype end = field.indexOf(QLatin1Char(','), pieceStart);
+        if (end < 0) {
+            end = field.size();
+        }
+        qsizetype start = pieceStart;
+        while (start < end && field.at(start).isSpace()) {
+            ++start;
+        }
+        qsizetype last = end;
+        while (last > start && field.at(last - 1).isSpace()) {
+            --last;
+        }
+        if (last > start) {
+            spans << Span{start, last - start};
+        }
+        pieceStart = end + 1;
+    }
+    return spans;
+}
+
 QStringList recipients(const QString &field)
 {
     QStringList numbers;
-    for (const QString &piece : field.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (!piece.trimmed().isEmpty()) {
-            numbers << piece.trimmed();
-        }
+    for (const Span &span : recipientSpans(field)) {
+        numbers << field.mid(span.start, span.length);
     }
     return numbers;
 }

@@ -17,7 +17,15 @@ int pieceEstimate(int bytes);
 // A message is empty unless it holds a character above U+0020.
 bool hasContent(const QString &text);
 
-// The receiver field's numbers: the pieces between commas, trimmed; blank pieces skipped.
+// Where each number of the receiver field stands: the pieces between commas
+// without the blanks around them; blank pieces skipped.
+struct Span
+{
+    qsizetype start;
+    qsizetype length;
+};
+QList<Span> recipientSpans(const QString &field);
+// The receiver field's numbers, as recipientSpans finds them.
 QStringList recipients(const QString &field);
 // A picked list field (groups or names): the entries between blanks.
 QStringList listEntries(const QString &field);
