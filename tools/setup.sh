@@ -30,12 +30,18 @@ if [[ "${CORVELLA_SKIP_USER_DSN:-}" != 1 ]]; then
         sqlite3 "$db_file" < "$here/data/corvdb.sql"
         echo "setup: created $db_file"
     fi
-    odbc_ini="${ODBCINI:-$HOME/.odbc.ini}"
-    if ! grep -q '^\[corvdb\]' "$odbc_ini" 2>/dev/null; then
+    # The file the driver manager reads user data sources from: $ODBCINI, else the
+    # account's own home, whatever $HOME says.
+    odbc_ini=$(odbcinst -j | sed -n 's/^USER DATA SOURCES\.*: //p')
+    if [[ -z "$odbc_ini" ]]; then
+        echo "setup: odbcinst -j names no file for user data sources" >&2
+        exit 1
+    fi
+    if ! grep -qi '^[[:space:]]*\[corvdb\][[:space:]]*$' "$odbc_ini" 2>/dev/null; then
         entry=$(mktemp)
         printf '[corvdb]\nDriver=SQLite3\nDatabase=%s\nBigInt=1\nTimeout=5000\nJournalMode=WAL\nSyncPragma=NORMAL\n' \
             "$db_file" > "$entry"
-        ODBCINI="$odbc_ini" odbcinst -i -s -h -f "$entry" >/dev/null
+        odbcinst -i -s -h -f "$entry" >/dev/null
         rm -f "$entry"
         echo "setup: registered data source corvdb in $odbc_ini"
     fi
