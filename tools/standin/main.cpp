@@ -123,7 +123,7 @@ int main(int argc, char **argv)
                   .arg(TopUpPage::pagePath()));
     }
     const Account demo = AccountBook::demoAccount();
-    print(QStringLiteral("demo subscriber: ID %1, password %2; accounts kept in %3")
+    print(QStringLiteral("demo account as first created: ID %1, password %2; accounts kept in %3")
               .arg(demo.id, demo.passwd, options.dataFile));
     print(QStringLiteral("stand-in ready"));
     return QCoreApplication::exec();
