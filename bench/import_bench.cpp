@@ -43,7 +43,7 @@ QList<Contact> contacts()
 {
     QList<Contact> rows;
     for (int i = 0; i < kLines; ++i) {
-        rows.append({QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("고객%1").arg(i),
+        rows.append({QStringLiteral("011%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("고객%1").arg(i),
                      QStringLiteral("그룹%1").arg(i % 20), QStringLiteral("c%1@example.com").arg(i)});
     }
     return rows;
