@@ -328,8 +328,7 @@ void TestSendRoad::refusedNumberIsSelected_data()
     QTest::addColumn<QString>("selected");
     QTest::newRow("prefix 010 after a good number") << "0111111111,0101234567" << 11 << "0101234567";
     QTest::newRow("first of two refused") << "0111111111,012345,0101234567" << 11 << "012345";
-    QTest::newRow("blanks and empty pieces around it") << "0111111111,, 0161234a67 ,0162222222," << 13
-                                                       << "0161234a67";
+    QTest::newRow("blanks and empty pieces around it") << "0111111111,, 0161234a67 ,0162222222," << 13 << "0161234a67";
     QTest::newRow("refused number first") << "0191234,0111111111" << 0 << "0191234";
     QTest::newRow("a good number repeats it") << "0111111111,011111111,0111111111" << 11 << "011111111";
 }

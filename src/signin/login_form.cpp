@@ -46,10 +46,10 @@ bool localDatabaseOpens()
     QString text = QStringLiteral("로컬 데이터베이스(데이터 원본 \"%1\")를 열 수 없어 프로그램을 종료합니다.\n"
                                   "데이터 원본 설정 파일: %2\n")
                        .arg(source, file);
-    text += DataSourceFile::declares(file, source)
-                ? QStringLiteral("이 파일의 \"%1\" 항목이 가리키는 데이터베이스 파일을 확인하세요.").arg(source)
-                : QStringLiteral("이 파일에 \"%1\"이(가) 등록되어 있지 않습니다. tools/setup.sh로 등록하세요.")
-                      .arg(source);
+    text +=
+        DataSourceFile::declares(file, source)
+            ? QStringLiteral("이 파일의 \"%1\" 항목이 가리키는 데이터베이스 파일을 확인하세요.").arg(source)
+            : QStringLiteral("이 파일에 \"%1\"이(가) 등록되어 있지 않습니다. tools/setup.sh로 등록하세요.").arg(source);
     MessageBoxes::warning(nullptr, text);
     ProcessExit::instance().exit(1);
     return false;
