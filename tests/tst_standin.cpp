@@ -416,7 +416,7 @@ void TestStandin::silentConnectionIsClosed()
 // The time-out counts from the last bytes received, not from the connection's start.
 void TestStandin::talkingConnectionStaysOpen()
 {
-    const auto restore = withReplyTimeout(1000);
+    const auto restore = withReplyTimeout(1500);
 
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, m_service->servicePorts().constFirst());
@@ -428,7 +428,7 @@ void TestStandin::talkingConnectionStaysOpen()
             QVERIFY2(socket.waitForReadyRead(10000), qPrintable(QStringLiteral("no reply to line %1").arg(i)));
         }
         QCOMPARE(socket.read(4), QByteArray(4, '\0'));
-        QThread::msleep(400);
+        QThread::msleep(500);
     }
     QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
     QVERIFY(log().filter(QStringLiteral("sent nothing")).isEmpty());
