@@ -87,6 +87,8 @@ private Q_SLOTS:
     void unwritableExportWarnsAndOpensNothing();
     void longListIsReadInBlocks();
     void exportCoversRowsNotReadYet();
+    void failedReadKeepsTheWholeList_data();
+    void failedReadKeepsTheWholeList();
     void mainWindowReadsListsOnlyInView();
     void mainWindowReloadsAndMemberDeleteReachesAddressBook();
     void modelsAreConsistent();
@@ -634,6 +636,58 @@ void TestHistoryCard::exportCoversRowsNotReadYet()
     QVERIFY(lines.at(600).contains("\tm600\t"));
     QVERIFY(lines.at(601).isEmpty());
     QCOMPARE(card.myModel2()->rowCount(), 600);
+}
+
+void TestHistoryCard::failedReadKeepsTheWholeList_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("reload") << false;
+    QTest::newRow("reload after a deletion") << true;
+}
+
+void TestHistoryCard::failedReadKeepsTheWholeList()
+{
+    QFETCH(bool, deleting);
+    logMany(600);
+    All_DataBase db;
+    HistoryCard card(db);
+    card.reload(true);
+    MyTableModel2 &sent = *card.myModel2();
+    const int shown = sent.rowCount();
+    QVERIFY(shown < 600);
+    const QStringList before = cells(sent);
+
+    // Every statement on the log fails while its table is away. A re-read would clear
+    // the tick, so a tick still set shows that the list is the one read before.
+    QVERIFY(m_env.exec(QStringLiteral("ALTER TABLE msg_mst RENAME TO msg_mst_away")));
+    tick(sent, 0);
+    if (deleting) {
+        find<QPushButton>(card, QStringLiteral("list_btn_Del2"))->click();
+    } else {
+        card.reload(true);
+    }
+    QCOMPARE(sent.rowCount(), shown);
+    QCOMPARE(cells(sent), before);
+    QVERIFY(sent.rows().constFirst().ticked);
+    QVERIFY(sent.canFetchMore({}));
+    find<QPushButton>(card, QStringLiteral("list_btn_Down2"))->click();
+    const QList<QByteArray> lines =
+        readFile(QDir(exportFolder()).filePath(QStringLiteral("b_Corvella.txt"))).split('\n');
+    QCOMPARE(lines.size(), 602); // the header, 600 rows and nothing after the last line end
+    QVERIFY(lines.at(600).contains("\tm600\t"));
+
+    // Back in place, a reload made while the list is read only in part shows a row logged meanwhile.
+    QVERIFY(m_env.exec(QStringLiteral("ALTER TABLE msg_mst_away RENAME TO msg_mst")));
+    card.reload(true);
+    QVERIFY(sent.canFetchMore({}));
+    LogRow latest;
+    latest.msg = QStringLiteral("latest");
+    latest.regiTime = QStringLiteral("2026-12-16 09:30:00");
+    log(latest);
+    card.reload(true);
+    QCOMPARE(sent.cellText(sent.rows().constFirst(), MyTableModel2::Message), latest.msg);
+    sent.fetchAll();
+    QCOMPARE(sent.rowCount(), 601);
 }
 
 void TestHistoryCard::mainWindowReadsListsOnlyInView()

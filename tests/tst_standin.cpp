@@ -2,6 +2,7 @@
 #include "all_database.h"
 #include "gatewaydesk.h"
 #include "logindownload.h"
+#include "settings.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
 #include "standinservice.h"
@@ -11,7 +12,9 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -62,11 +65,16 @@ private Q_SLOTS:
     void keptAcrossRuns();
     void topUpPageAddsToBalance();
     void tooLongReplyIsRefused();
+    void silentConnectionIsClosed_data();
+    void silentConnectionIsClosed();
+    void talkingConnectionStaysOpen();
     void gatewayDesk_data();
     void gatewayDesk();
 
 private:
     void startService();
+    // Restarts the service with the client's reply time-out set to ms until the guard ends.
+    [[nodiscard]] auto withReplyTimeout(int ms);
     QString dataFile() const { return m_env.path() + QStringLiteral("/standin/book.json"); }
     QStringList log() const
     {
@@ -366,6 +374,65 @@ void TestStandin::tooLongReplyIsRefused()
     QCOMPARE(client.getCust_mst_down(QStringLiteral("all")), QString());
     QVERIFY(client.failed());
     QCOMPARE(log().filter(QStringLiteral("does not fit in one frame")).size(), 1);
+}
+
+auto TestStandin::withReplyTimeout(int ms)
+{
+    const int saved = Settings::replyTimeoutMs();
+    m_env.setSetting(QStringLiteral("net/reply_timeout_ms"), ms);
+    startService();
+    return qScopeGuard([this, saved] { m_env.setSetting(QStringLiteral("net/reply_timeout_ms"), saved); });
+}
+
+void TestStandin::silentConnectionIsClosed_data()
+{
+    QTest::addColumn<bool>("web");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("nothing sent") << false << QByteArray();
+    QTest::newRow("half an account request") << false << QByteArray("\x00\x30" "cmd=getId", 11);
+    QTest::newRow("gateway line without its end") << false << QByteArray("cmd=SMS_SINGLE&code=11");
+    QTest::newRow("nothing sent to the top-up page") << true << QByteArray();
+    QTest::newRow("top-up request without its end")
+        << true << QByteArray("GET /corvella_teledit/cashframe.asp HTTP/1.1\r\n");
+}
+
+void TestStandin::silentConnectionIsClosed()
+{
+    QFETCH(bool, web);
+    QFETCH(QByteArray, sent);
+    const auto restore = withReplyTimeout(300);
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, web ? m_service->webPort() : m_service->servicePorts().constFirst());
+    QVERIFY(socket.waitForConnected(10000));
+    if (!sent.isEmpty()) {
+        socket.write(sent);
+        QVERIFY(socket.waitForBytesWritten(10000));
+    }
+    QVERIFY(socket.waitForDisconnected(10000));
+    QCOMPARE(log().filter(QStringLiteral("sent nothing for 300 ms")).size(), 1);
+}
+
+// The time-out counts from the last bytes received, not from the connection's start.
+void TestStandin::talkingConnectionStaysOpen()
+{
+    const auto restore = withReplyTimeout(1500);
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_service->servicePorts().constFirst());
+    QVERIFY(socket.waitForConnected(10000));
+    const QByteArray line("cmd=SMS_SINGLE&code=11&rnumb=1234567&cbnumb=&sender=corvella&msg=hi&sndtype=D&issoon=A\r\n");
+    for (int i = 0; i < 4; ++i) {
+        socket.write(line);
+        while (socket.bytesAvailable() < 4) {
+            QVERIFY2(socket.waitForReadyRead(10000), qPrintable(QStringLiteral("no reply to line %1").arg(i)));
+        }
+        QCOMPARE(socket.read(4), QByteArray(4, '\0'));
+        QThread::msleep(500);
+    }
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    QVERIFY(log().filter(QStringLiteral("sent nothing")).isEmpty());
+    QVERIFY(socket.waitForDisconnected(10000));
 }
 
 void TestStandin::gatewayDesk_data()

@@ -4,6 +4,8 @@
 #include "testenvironment.h"
 #include "user.h"
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -67,6 +69,43 @@ private:
     QByteArray m_pending;
 };
 
+// Records every message that reaches the handler installed before the browser is made.
+class MessageRecorder
+{
+public:
+    MessageRecorder() { s_previous = qInstallMessageHandler(&MessageRecorder::record); }
+    ~MessageRecorder() { qInstallMessageHandler(s_previous); }
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    static inline QStringList messages; // category|text
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        messages << QLatin1String(context.category) + QLatin1Char('|') + text;
+        s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// Warns from another part of the program, and from the engine's own category, while
+// the browser is being made: its view becomes a child of the parent then.
+class WarnWhileCreating final : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            static const QLoggingCategory other("corvella.test");
+            static const QLoggingCategory engine("qt.webenginecontext");
+            qCWarning(other, "another part warns");
+            qCWarning(engine, "the engine warns");
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // The real browser plugin, loaded on demand as the program loads it, and run as
@@ -84,6 +123,8 @@ private Q_SLOTS:
     void missingHelperIsRefused();
     void loadsALocalPage();
     void topUpDialogOpens();
+    void onlyTheEngineLogIsFiltered_data();
+    void onlyTheEngineLogIsFiltered();
 
 private:
     TestEnvironment m_env;
@@ -210,6 +251,35 @@ void TestWebEngineHost::topUpDialogOpens()
     QVERIFY(boxes.questions.isEmpty());
     QVERIFY(boxes.boxes.isEmpty());
     QVERIFY(server.requests.contains(QStringLiteral("GET /corvella_teledit/cashframe.asp?userid=kim01 HTTP/1.1")));
+}
+
+void TestWebEngineHost::onlyTheEngineLogIsFiltered_data()
+{
+    QTest::addColumn<bool>("log");
+    QTest::newRow("engine log off") << false;
+    QTest::newRow("engine log asked for") << true;
+}
+
+void TestWebEngineHost::onlyTheEngineLogIsFiltered()
+{
+    QFETCH(bool, log);
+    m_env.setSetting(QStringLiteral("debug/web_engine_log"), log);
+    const auto restore = qScopeGuard([this] { m_env.setSetting(QStringLiteral("debug/web_engine_log"), false); });
+    BrowserPlugin plugin;
+    QWidget parent;
+    WarnWhileCreating warn;
+    parent.installEventFilter(&warn);
+
+    MessageRecorder::messages.clear();
+    BrowserHost::Created created;
+    {
+        const MessageRecorder recorder;
+        created = plugin.create(&parent);
+    }
+
+    QVERIFY2(created.view, qPrintable(created.reason));
+    QVERIFY(MessageRecorder::messages.contains(QStringLiteral("corvella.test|another part warns")));
+    QCOMPARE(MessageRecorder::messages.contains(QStringLiteral("qt.webenginecontext|the engine warns")), log);
 }
 
 QTEST_MAIN(TestWebEngineHost)

@@ -4,7 +4,7 @@
 # registers the user data source "corvdb". Every step is skipped when done.
 set -euo pipefail
 
-packages=(qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite unixodbc unixodbc-dev
+packages=(qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-odbc libqt6sql6-sqlite unixodbc unixodbc-dev
           libsqliteodbc sqlite3 qt6-webengine-dev libqt6webenginewidgets6 xvfb xauth fonts-nanum
           qt6-translations-l10n cmake g++ make)
 

@@ -41,7 +41,8 @@ void HistoryListModel::read()
     if (!con.isOpen()) {
         return;
     }
-    stopReading();
+    // The reading under way ends only when the new one has started: a selection that
+    // fails leaves the whole list, rows not read yet included.
     if (std::optional<ListCursor> cursor = m_reader(con, User::userid)) {
         m_cursor = std::move(*cursor);
         setRows(m_cursor.next(kBlock));
@@ -96,7 +97,6 @@ void MyTableModel2::delTableModel2()
     if (!con.isOpen()) {
         return;
     }
-    stopReading();
     const QList<Row> shown = rows();
     for (const Row &row : shown) {
         if (!row.ticked) {
@@ -127,7 +127,6 @@ bool AddrTableModel::del_AddrData()
     if (!con.isOpen()) {
         return true;
     }
-    stopReading();
     const QList<Row> shown = rows();
     bool reached = true;
     for (const Row &row : shown) {

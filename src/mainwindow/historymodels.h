@@ -30,12 +30,10 @@ protected:
     HistoryListModel(const QStringList &titles, bool tickable, All_DataBase &db, Reader reader, QObject *parent);
 
     // Starts a new reading and shows its first block; when the selection fails the
-    // list keeps the rows it had.
+    // list keeps every row it had, also those not read yet.
     void read();
     // The list's own connection; not open when the store could not give one.
     QSqlDatabase connection() const;
-    // Ends the reading under way, before the list's own statements change its rows.
-    void stopReading() { m_cursor = ListCursor(); }
 
 private:
     QString m_con; // connection name: the store removes its connections when it ends

@@ -1,80 +1,139 @@
 #include "trace.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QMutex>
 #include <QStringList>
-#include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio_ext.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr qint64 kFlushIntervalMs = 1000;
+using Clock = std::chrono::steady_clock;
+
+// A flush of whole lines that fits in this goes to a pipe in one write, which the
+// pipe takes whole: a program killed while it flushes never leaves half a line.
+constexpr size_t kBufferSize = PIPE_BUF;
+// The longest a line waits in the buffer, whatever the program is doing meanwhile.
+constexpr auto kMaxDelay = std::chrono::milliseconds(500);
+// How long a dying program waits for a reader that has stopped reading.
+constexpr int kFaultFlushWaitMs = 1000;
+
+// Who is inside the C library's standard output: nobody, a writer (under the
+// buffer's mutex), or the fault handler of a dying program, which goes in only when
+// nobody is; a writer finding it there writes nothing more.
+enum Owner : int { Nobody, Writer, Dying };
+std::atomic<int> g_owner{Nobody};
+static_assert(std::atomic<int>::is_always_lock_free, "the fault handler needs a lock-free owner");
+
+bool enterStdout()
+{
+    int expected = Nobody;
+    return g_owner.compare_exchange_strong(expected, Writer);
+}
+
+void leaveStdout()
+{
+    g_owner.store(Nobody);
+}
+
+void closeAtExit();
 
 // Flushing each line cost a system call per statement; the trace is written
-// through one buffer instead, flushed at least once a second.
+// through one buffer instead. A thread of its own flushes a line at most half a
+// second after it was written, also while the program waits without its event
+// loop, so that a program ended by any signal leaves every older line behind.
 class Buffer
 {
 public:
     Buffer()
     {
+        static char storage[kBufferSize];
         std::fflush(stdout);
-        std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+        std::setvbuf(stdout, storage, _IOFBF, sizeof storage);
+        std::thread([this] { flushWhenDue(); }).detach();
+        std::atexit(closeAtExit);
     }
 
     void write(const QString &text)
     {
-        const QByteArray bytes = text.toUtf8();
-        const QMutexLocker lock(&m_mutex);
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fputc('\n', stdout);
-        if (!m_sinceFlush.isValid() || m_sinceFlush.elapsed() >= kFlushIntervalMs) {
-            flushLocked();
-        } else {
-            queueFlush();
+        QByteArray bytes = text.toUtf8();
+        bytes += '\n';
+        const size_t size = size_t(bytes.size());
+        const std::lock_guard lock(m_mutex);
+        if (!enterStdout()) {
+            return;
+        }
+        // A line that does not fit behind the buffered ones waits for the next flush whole.
+        if (__fpending(stdout) + size > kBufferSize) {
+            std::fflush(stdout);
+        }
+        std::fwrite(bytes.constData(), 1, size, stdout);
+        if (size > kBufferSize) {
+            // Too long to go out in one piece: at least not left in two halves.
+            std::fflush(stdout);
+        }
+        leaveStdout();
+        if (!m_due && !m_closed) {
+            m_due = Clock::now() + kMaxDelay;
+            m_wake.notify_one();
         }
     }
 
     void flush()
     {
-        const QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         flushLocked();
+    }
+
+    // At exit: the C library flushes what is written after this, so the thread must
+    // no longer flush underneath it.
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        flushLocked();
+        m_closed = true;
     }
 
 private:
     void flushLocked()
     {
-        std::fflush(stdout);
-        m_sinceFlush.start();
-    }
-
-    // An idle program writes no further line that would flush the last ones, so the
-    // event loop flushes them within a second. The timer is started on the main
-    // thread whichever thread wrote: a worker thread may have no event loop.
-    void queueFlush()
-    {
-        QCoreApplication *app = QCoreApplication::instance();
-        if (m_flushQueued || !app) {
-            return;
+        m_due.reset();
+        if (enterStdout()) {
+            std::fflush(stdout);
+            leaveStdout();
         }
-        m_flushQueued = true;
-        QMetaObject::invokeMethod(
-            app,
-            [this, app] {
-                QTimer::singleShot(kFlushIntervalMs, app, [this] {
-                    const QMutexLocker lock(&m_mutex);
-                    m_flushQueued = false;
-                    flushLocked();
-                });
-            },
-            Qt::QueuedConnection);
     }
 
-    QMutex m_mutex;
-    QElapsedTimer m_sinceFlush;
-    bool m_flushQueued = false;
+    void flushWhenDue()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (!m_due || m_closed) {
+                m_wake.wait(lock);
+            } else if (Clock::now() >= *m_due) {
+                flushLocked();
+            } else {
+                m_wake.wait_until(lock, *m_due);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Clock::time_point> m_due; // when the oldest line not flushed must go out
+    bool m_closed = false;
 };
 
 Buffer &buffer()
@@ -83,6 +142,11 @@ Buffer &buffer()
     // out; the C library flushes standard output at exit.
     static Buffer *instance = new Buffer;
     return *instance;
+}
+
+void closeAtExit()
+{
+    buffer().close();
 }
 
 void writeError(const QString &text)
@@ -95,20 +159,34 @@ void writeError(const QString &text)
     std::fflush(stderr);
 }
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
-struct sigaction g_previous[std::size(kFatalSignals)];
+// The termination signals (SIGTERM, SIGINT, SIGHUP) keep their dispositions: they end
+// the program at once, and the buffer thread has already flushed every line older
+// than half a second.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous[std::size(kFaultSignals)];
 
+// Takes no lock and allocates nothing. The buffer goes out only when no writer is
+// inside the C library's standard output, so no line is written twice or in part,
+// and without blocking: a reader that does not read within a second gets nothing
+// more, and the program dies all the same.
 extern "C" void flushOnFault(int signal)
 {
-    // Without the stream's lock: the fault may have struck while it was held.
-    fflush_unlocked(stdout);
-    fflush_unlocked(stderr);
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-        if (kFatalSignals[i] == signal) {
+    int expected = Nobody;
+    if (g_owner.compare_exchange_strong(expected, Dying)) {
+        pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+        const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+        if (flags != -1 && poll(&out, 1, kFaultFlushWaitMs) == 1 && (out.revents & POLLOUT)) {
+            fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+            fflush_unlocked(stdout);
+            fcntl(STDOUT_FILENO, F_SETFL, flags);
+        }
+    }
+    for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
+        if (kFaultSignals[i] == signal) {
             sigaction(signal, &g_previous[i], nullptr);
         }
     }
-    std::raise(signal);
+    raise(signal);
 }
 
 bool isSecretKey(QStringView key)
@@ -145,8 +223,17 @@ void installFaultFlush()
     struct sigaction action = {};
     action.sa_handler = flushOnFault;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-        sigaction(kFatalSignals[i], &action, &g_previous[i]);
+    for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
+        struct sigaction previous = {};
+        sigaction(kFaultSignals[i], nullptr, &previous);
+        // A signal the program was started to ignore stays ignored; a second call
+        // must not take its own handler for the one to hand on to.
+        const bool plain = !(previous.sa_flags & SA_SIGINFO);
+        if (plain && (previous.sa_handler == SIG_IGN || previous.sa_handler == flushOnFault)) {
+            continue;
+        }
+        g_previous[i] = previous;
+        sigaction(kFaultSignals[i], &action, nullptr);
     }
 }
 

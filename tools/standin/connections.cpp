@@ -6,6 +6,7 @@
 #include "topuppage.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 #include <memory>
@@ -20,12 +21,27 @@ constexpr qsizetype kMaxLine = 64 * 1024;
 
 const QByteArray kGatewayStart = QByteArrayLiteral("cmd=");
 
+// A peer that connects and then falls silent would hold its socket and buffer for as
+// long as the service runs; after the time a client waits for a reply, nobody waits.
+void closeWhenSilent(QTcpSocket *socket, int idleTimeoutMs, const std::function<void(const QString &)> &log)
+{
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, idleTimeoutMs, log] {
+        log(QStringLiteral("a connection sent nothing for %1 ms; closing").arg(idleTimeoutMs));
+        socket->abort();
+    });
+    QObject::connect(socket, &QTcpSocket::readyRead, timer, qOverload<>(&QTimer::start));
+    timer->start(idleTimeoutMs);
+}
+
 } // namespace
 
-void serveServiceConnection(QTcpSocket *socket, AccountProtocol *account, GatewayDesk *gateway,
+void serveServiceConnection(QTcpSocket *socket, AccountProtocol *account, GatewayDesk *gateway, int idleTimeoutMs,
                             const std::function<void(const QString &)> &log)
 {
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    closeWhenSilent(socket, idleTimeoutMs, log);
     auto buffer = std::make_shared<QByteArray>();
     // Which protocol the connection speaks is known from its first four bytes.
     auto isGateway = std::make_shared<std::optional<bool>>();
@@ -82,8 +98,10 @@ void serveServiceConnection(QTcpSocket *socket, AccountProtocol *account, Gatewa
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void serveWebConnection(QTcpSocket *socket, TopUpPage *page)
+void serveWebConnection(QTcpSocket *socket, TopUpPage *page, int idleTimeoutMs,
+                        const std::function<void(const QString &)> &log)
 {
+    closeWhenSilent(socket, idleTimeoutMs, log);
     auto buffer = std::make_shared<QByteArray>();
     auto done = std::make_shared<bool>(false);
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [=] {

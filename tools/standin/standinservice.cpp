@@ -73,7 +73,7 @@ void StandinService::run()
             QTcpServer *raw = server.get();
             QObject::connect(raw, &QTcpServer::newConnection, raw, [=, this, &account, &gateway] {
                 while (QTcpSocket *socket = raw->nextPendingConnection()) {
-                    serveServiceConnection(socket, &account, &gateway, m_options.log);
+                    serveServiceConnection(socket, &account, &gateway, m_options.idleTimeoutMs, m_options.log);
                 }
             });
         }
@@ -83,9 +83,9 @@ void StandinService::run()
     QTcpServer web;
     if (m_options.webPort && web.listen(QHostAddress::LocalHost, *m_options.webPort)) {
         webPort = web.serverPort();
-        QObject::connect(&web, &QTcpServer::newConnection, &web, [&web, &page] {
+        QObject::connect(&web, &QTcpServer::newConnection, &web, [&web, &page, this] {
             while (QTcpSocket *socket = web.nextPendingConnection()) {
-                serveWebConnection(socket, &page);
+                serveWebConnection(socket, &page, m_options.idleTimeoutMs, m_options.log);
             }
         });
     } else if (m_options.webPort) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings.h"
+
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -22,6 +24,8 @@ public:
         QList<quint16> servicePorts{4000};     // each serves both servers; 0 = any free port
         std::optional<quint16> webPort = 8080; // nullopt: no web page
         QString dataFile;                      // empty: keep the book in memory only
+        // A connection that sends nothing this long is closed; the client's reply time-out.
+        int idleTimeoutMs = Settings::replyTimeoutMs();
         std::function<void(const QString &)> log;
     };
 

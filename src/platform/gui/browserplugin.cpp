@@ -5,14 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
+#include <QtGui/private/qopenglcontext_p.h>
 
 #include <unistd.h>
-#include <utility>
-
-// Qt's own setter of the context that every OpenGL context shares with; exported
-// by Qt GUI but declared only in its private headers.
-void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -32,39 +29,19 @@ void shareOpenGLContexts()
     QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
 }
 
-// While the engine starts it reports on Qt's log (sandbox, OpenGL set-up, its
-// whole configuration); unless its log is asked for, only failures go through.
-class QuietEngine
+// The engine reports on Qt's log under categories of its own: its whole configuration
+// when it starts, the console of its pages. Unless its log is asked for, only their
+// failures go through; the rest of the program logs as it always does.
+void filterEngineLog(bool log)
 {
-public:
-    explicit QuietEngine(bool quiet)
-    {
-        if (quiet) {
-            previous() = qInstallMessageHandler(&QuietEngine::filter);
-        }
-    }
-    ~QuietEngine()
-    {
-        if (previous()) {
-            qInstallMessageHandler(std::exchange(previous(), nullptr));
-        }
-    }
-    QuietEngine(const QuietEngine &) = delete;
-    QuietEngine &operator=(const QuietEngine &) = delete;
-
-private:
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-    static void filter(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type == QtCriticalMsg || type == QtFatalMsg) {
-            previous()(type, context, text);
-        }
-    }
-};
+    QLoggingCategory::setFilterRules(log ? QString()
+                                         : QStringLiteral("qt.webengine*.debug=false\n"
+                                                          "qt.webengine*.info=false\n"
+                                                          "qt.webengine*.warning=false\n"
+                                                          "js.debug=false\n"
+                                                          "js.info=false\n"
+                                                          "js.warning=false"));
+}
 
 } // namespace
 
@@ -105,12 +82,13 @@ BrowserHost *BrowserPlugin::load()
     if (m_host || !m_failure.isEmpty()) {
         return m_host;
     }
-    m_log = Settings::webEngineLog();
-    const EngineStart start = engineStart(::geteuid() == 0, m_log, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    const bool log = Settings::webEngineLog();
+    const EngineStart start = engineStart(::geteuid() == 0, log, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
     if (start.disableSandbox) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", start.chromiumFlags);
+    filterEngineLog(log);
     shareOpenGLContexts();
     m_loader.setFileName(m_fileName);
     m_host = qobject_cast<BrowserHost *>(m_loader.instance());
@@ -123,7 +101,6 @@ BrowserHost *BrowserPlugin::load()
 BrowserHost::Created BrowserPlugin::create(QWidget *parent)
 {
     if (BrowserHost *host = load()) {
-        const QuietEngine quiet(!m_log);
         return host->create(parent);
     }
     return {nullptr, m_failure};
@@ -132,8 +109,6 @@ BrowserHost::Created BrowserPlugin::create(QWidget *parent)
 void BrowserPlugin::navigate(QWidget *view, const QUrl &url)
 {
     if (m_host) {
-        // The engine itself starts with the first page.
-        const QuietEngine quiet(!m_log);
         m_host->navigate(view, url);
     }
 }

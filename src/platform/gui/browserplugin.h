@@ -37,5 +37,4 @@ private:
     QPluginLoader m_loader;
     BrowserHost *m_host = nullptr;
     QString m_failure;
-    bool m_log = false;
 };
