@@ -8,13 +8,17 @@
 #include "user.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -46,6 +50,8 @@ private Q_SLOTS:
     void gatewayUnreachable();
     void commasOnlyFails();
     void windowPaintsButHoldsInputDuringSend();
+    void recordSurvivesAKill_data();
+    void recordSurvivesAKill();
 
 private:
     void fill(const QString &receiver, const QString &message, const QString &balance = QStringLiteral("1000"));
@@ -146,7 +152,10 @@ void TestSendRoad::immediateToTwoTypedNumbers()
     QCOMPARE(m_window->msg_JlblCnt()->text(), QStringLiteral("2"));
     QSignalSpy reloads(m_window.get(), &Corvella::historyReload);
     qsizetype requestsAtBox = -1;
-    m_boxes.onShow = [&](const RecordingBoxes::Box &) { requestsAtBox = m_account.requestTexts().size(); };
+    m_boxes.onShow = [&](const RecordingBoxes::Box &) {
+        m_account.waitForRequests(1, 1000);
+        requestsAtBox = m_account.requestTexts().size();
+    };
 
     m_window->findChild<QPushButton *>(QStringLiteral("msg_jbtn_msg_send"))->click();
 
@@ -158,7 +167,7 @@ void TestSendRoad::immediateToTwoTypedNumbers()
                                      "43|없음|016|2222222|0212345678|없음|" + first + "|0|<null>|tester",
                                      "43|없음|016|2222222|0212345678|없음|" + second + "|0|<null>|tester"}));
     QCOMPARE(m_boxes.texts(), QStringList{kSent});
-    QCOMPARE(requestsAtBox, 0); // the balance report follows the closed box
+    QCOMPARE(requestsAtBox, 1); // the balance is reported before any box
     QVERIFY(m_account.waitForRequests(1));
     // 1000 - 20 x 2 recipients x 2 pieces
     QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=920&tel_grp=011&tel_no=9998888"});
@@ -638,6 +647,80 @@ void TestSendRoad::windowPaintsButHoldsInputDuringSend()
     QCOMPARE(m_gateway.connections(), 1);
     QCOMPARE(m_boxes.texts(), QStringList{kSent});
     QCOMPARE(logRows().size(), kRecipients);
+}
+
+void TestSendRoad::recordSurvivesAKill_data()
+{
+    QTest::addColumn<int>("afterFirstLineMs");
+
+    QTest::newRow("at the first line") << 0;
+    QTest::newRow("100 ms in") << 100;
+    QTest::newRow("300 ms in") << 300;
+    QTest::newRow("900 ms in") << 900;
+    QTest::newRow("at the first box") << -1;
+}
+
+// A send killed part way leaves log rows for the recipients that went out, give or
+// take the one in flight; one killed at its box has reported the balance.
+void TestSendRoad::recordSurvivesAKill()
+{
+    QFETCH(int, afterFirstLineMs);
+
+    constexpr int kRecipients = 400;
+    // Every reply takes at least 3 ms: the whole send takes over a second.
+    constexpr int kReplyMs = 3;
+    FakeGateway::Script slow;
+    slow.replyDelayMs = kReplyMs;
+    m_gateway.setScript(slow);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setReadChannel(QProcess::StandardError);
+    child.start(QStringLiteral(SEND_CHILD), {QString::number(kRecipients)});
+    QVERIFY(child.waitForStarted());
+    const auto stop = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished();
+    });
+
+    if (afterFirstLineMs >= 0) {
+        QDeadlineTimer deadline(20000);
+        while (m_gateway.lines().isEmpty() && !deadline.hasExpired()) {
+            QThread::msleep(1);
+        }
+        QVERIFY(!m_gateway.lines().isEmpty());
+        QThread::msleep(afterFirstLineMs);
+    } else {
+        QByteArray said;
+        while (!said.contains("send_child: box shown") && child.waitForReadyRead(20000)) {
+            said += child.readAllStandardError();
+        }
+        QVERIFY2(said.contains("send_child: box shown"), said.constData());
+        // The balance went out before the box.
+        QVERIFY(m_account.waitForRequests(1, 1000));
+        QCOMPARE(m_account.requestTexts(),
+                 QStringList{QStringLiteral("cmd=update_charge&charge=992000&tel_grp=011&tel_no=9998888")});
+    }
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QVERIFY(m_gateway.waitForClosedConnections(1, 5000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QStringList accepted;
+    for (const QString &line : gatewayLines()) {
+        accepted << QStringLiteral("011") + line.section(QStringLiteral("&rnumb="), 1).left(7);
+    }
+    const QStringList logged =
+        m_env.rows(QStringLiteral("SELECT tel_grp || tel_no FROM msg_mst WHERE send_no > 41 ORDER BY send_no"));
+    if (afterFirstLineMs >= 0 && afterFirstLineMs < kRecipients * kReplyMs) {
+        QVERIFY2(accepted.size() < kRecipients, "the kill came after the send");
+    }
+    // The log holds the accepted recipients in order, but for the last one at most.
+    QCOMPARE(logged, accepted.first(logged.size()));
+    QVERIFY2(accepted.size() - logged.size() <= 1,
+             qPrintable(QStringLiteral("%1 accepted, %2 logged").arg(accepted.size()).arg(logged.size())));
 }
 
 QTEST_MAIN(TestSendRoad)

@@ -74,7 +74,7 @@ void Socket_Client::setMessage(const QStringList &texts)
     m_messages = texts;
 }
 
-void Socket_Client::setLineAnswered(std::function<void(qsizetype, qsizetype)> callback)
+void Socket_Client::setLineAnswered(std::function<void(qsizetype, const QStringList &, qsizetype)> callback)
 {
     m_lineAnswered = std::move(callback);
 }
@@ -131,7 +131,7 @@ QString Socket_Client::setReceiver_Data(const QStringList &receivers)
                             .arg(QString::number(u + 1), QString::number(numbers.size()), QString::number(p + 1),
                                  QString::number(pieces.size()), last));
             if (m_lineAnswered) {
-                m_lineAnswered(p + 1 == pieces.size() ? u + 1 : u, numbers.size());
+                m_lineAnswered(u, m_replies.last(), pieces.size());
             }
         }
     }

@@ -47,9 +47,11 @@ public:
     // Sends one text per receiver and closes the connection; answers the decimal
     // text of the last reply, or "" when no line was sent.
     QString setReceiver_Data(const QStringList &receivers);
-    // Called after every answered line with the receivers sent in full so far and
-    // their number, so the caller can show progress between lines.
-    void setLineAnswered(std::function<void(qsizetype sent, qsizetype receivers)> callback);
+    // Called after every answered line with the receiver's index, its replies so far
+    // and the number of lines it goes out in, so the caller can act between lines:
+    // once the replies reach that number, the receiver's last line was answered and
+    // the next receiver's first line has not gone out yet.
+    void setLineAnswered(std::function<void(qsizetype receiver, const QStringList &replies, qsizetype lines)> callback);
     // Every reply of the last batch, per receiver and piece.
     QList<QStringList> replies() const { return m_replies; }
 
@@ -80,5 +82,5 @@ private:
     QString m_senderNum;
     QStringList m_messages;
     QList<QStringList> m_replies;
-    std::function<void(qsizetype, qsizetype)> m_lineAnswered;
+    std::function<void(qsizetype, const QStringList &, qsizetype)> m_lineAnswered;
 };
