@@ -46,6 +46,8 @@ private Q_SLOTS:
     void pickedRecipientsGetTheirNames();
     void personalisedCharge_data();
     void personalisedCharge();
+    void chargedByGatewayLines_data();
+    void chargedByGatewayLines();
     void threeThousandPicked();
     void gatewayUnreachable();
     void commasOnlyFails();
@@ -507,6 +509,56 @@ void TestSendRoad::personalisedCharge()
     QCOMPARE(gatewayLines().size(), rows);
     QCOMPARE(m_window->msg_jtxt_charge()->text(), after);
     if (rows > 0) {
+        QVERIFY(m_account.waitForRequests(1));
+        QCOMPARE(m_account.requestTexts(),
+                 QStringList{"cmd=update_charge&charge=" + after + "&tel_grp=011&tel_no=9998888"});
+    }
+}
+
+void TestSendRoad::chargedByGatewayLines_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("after");
+
+    // Filled in: 40 + 1 + 39 = 80 bytes, one log row; on the gateway the break is
+    // "%n", 81 bytes, two lines.
+    const QString breakAddsALine = QString(40, u'a') + QStringLiteral("\n[n]") + QString(36, u'b');
+    QTest::newRow("a break takes the text to two lines") << breakAddsALine << "1000" << 2 << 1 << "960";
+    QTest::newRow("two lines cost more than one row") << breakAddsALine << "39" << 0 << 0 << "39";
+    // Filled in: 83 bytes, two log rows; the gateway drops the empty lines: one line of 75 bytes.
+    QTest::newRow("empty lines are dropped")
+        << QString(70, u'a') + QString(10, u'\n') + QStringLiteral("[n]") << "1000" << 1 << 2 << "980";
+    // Filled in: 103 bytes, lines and rows alike: 79 and 24.
+    QTest::newRow("no breaks") << QString(100, u'a') + QStringLiteral("[n]") << "1000" << 2 << 2 << "960";
+}
+
+// A personalised send costs the price times the lines that go out, while its log
+// keeps the text split as typed.
+void TestSendRoad::chargedByGatewayLines()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, balance);
+    QFETCH(int, lines);
+    QFETCH(int, rows);
+    QFETCH(QString, after);
+
+    m_window->messageCard()->setPicked({"0111111111"}, {"family"}, {QStringLiteral("XYZ")});
+    m_window->msg_jtxta_message()->setPlainText(message);
+    m_window->setBalance(balance);
+
+    m_window->send_msg();
+
+    QCOMPARE(gatewayLines().size(), lines);
+    QCOMPARE(logRows().size(), rows);
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), after);
+    if (lines == 0) {
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("잔액이부족합니다. 코인을 충전하세요")});
+        QVERIFY(accountStaysSilent());
+    } else {
+        QCOMPARE(m_boxes.texts(), QStringList{kSent});
         QVERIFY(m_account.waitForRequests(1));
         QCOMPARE(m_account.requestTexts(),
                  QStringList{"cmd=update_charge&charge=" + after + "&tel_grp=011&tel_no=9998888"});

@@ -178,21 +178,31 @@ void Socket_Client::fail(const QString &what)
     throw GatewayError(what, m_replies);
 }
 
-QList<QByteArray> Socket_Client::encodedPieces(const QString &text) const
+QStringList Socket_Client::wirePieces(const QString &text)
 {
     const QStringList lines = cleanMessage(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QString joined;
     for (const QString &line : lines) {
         joined += line + kLineBreak;
     }
+    return divide_msg(joined);
+}
+
+QList<QByteArray> Socket_Client::encodedPieces(const QString &text)
+{
     QList<QByteArray> pieces;
-    for (const QString &piece : divide_msg(joined)) {
+    for (const QString &piece : wirePieces(text)) {
         pieces << Codec::toCp949(piece);
     }
     return pieces;
 }
 
-QStringList Socket_Client::divide_msg(const QString &text) const
+qsizetype Socket_Client::lineCount(const QString &text)
+{
+    return wirePieces(text).size();
+}
+
+QStringList Socket_Client::divide_msg(const QString &text)
 {
     const QString trimmed = trimControl(text);
     // Drop the trailing "%n" that the batch appended to the last line.

@@ -55,8 +55,11 @@ public:
     // Every reply of the last batch, per receiver and piece.
     QList<QStringList> replies() const { return m_replies; }
 
-    QStringList divide_msg(const QString &text) const;
+    static QStringList divide_msg(const QString &text);
     static QString getPrifix(const QString &prefix);
+    // The number of lines a text goes out in: its lines joined by "%n" (empty lines
+    // dropped), then cut into pieces.
+    static qsizetype lineCount(const QString &text);
 
     // A receiver: digits only after trimming blanks, a carrier prefix of the
     // gateway's table and 7 or 8 further digits.
@@ -67,8 +70,9 @@ public:
     static QString cleanMessage(const QString &text);
 
 private:
-    // A text's pieces as they go on the wire: its lines joined by "%n", cut, encoded.
-    QList<QByteArray> encodedPieces(const QString &text) const;
+    // A text's pieces as they go on the wire: its lines joined by "%n", then cut.
+    static QStringList wirePieces(const QString &text);
+    static QList<QByteArray> encodedPieces(const QString &text);
     void writeLine(const QByteArray &line, int timeoutMs);
     qint32 readReply(int timeoutMs);
     void closeConnection();
