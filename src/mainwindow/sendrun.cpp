@@ -155,11 +155,8 @@ bool SendRun::log(const SendBatch::Conversation &conversation, const SendBatch::
         return false;
     }
     ++*m_sendNo;
-    const QStringList rows = m_batch->logPerPiece ? logPieces(recipient.logText) : QStringList{recipient.logText};
-    for (const QString &row : rows) {
-        m_store.setMsg_mst(*m_logSend, recipient.group, recipient.number, m_batch->callback, recipient.name, row,
-                           *m_sendNo);
-    }
+    m_store.setMsg_mst(*m_logSend, recipient.group, recipient.number, m_batch->callback, recipient.name,
+                       m_batch->logPerPiece ? logPieces(recipient.logText) : QStringList{recipient.logText}, *m_sendNo);
     return true;
 }
 
