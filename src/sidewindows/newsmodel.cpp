@@ -123,8 +123,9 @@ NewsModel::Booking NewsModel::confirm_Resv()
     batch.logPerPiece = false;
     for (const Reminder &reminder : ticked) {
         const QString text = reminderText(reminder.date, reminder.kind, reminder.name);
+        const SendBatch::Recipient toSelf{ownNumber, text, text, QStringLiteral("없음"), own[2], 1};
         // Each reminder goes out on a connection of its own, reserved for its own moment.
-        batch.conversations.append({{{ownNumber, text, text, QStringLiteral("없음"), own[2], 1}},
+        batch.conversations.append({{toSelf},
                                     ReservationMoment::gatewayDigits(reminder.moment),
                                     reminder.moment.toString(QStringLiteral("yy/MM/dd HH:mm"))});
     }

@@ -169,10 +169,13 @@ void Search_passwd1::sendBySms(const Member &member)
     // The row belongs to the typed ID and keeps the text without the password.
     batch.owner = member.id;
     batch.logPerPiece = false;
-    batch.conversations = {{{{number, member.name + kSmsText.arg(phone[3]), member.name + kSmsText.arg(QString()),
-                              QStringLiteral("없음"), member.name, 1}},
-                            {},
-                            {}}};
+    const SendBatch::Recipient recipient{number,
+                                         member.name + kSmsText.arg(phone[3]),
+                                         member.name + kSmsText.arg(QString()),
+                                         QStringLiteral("없음"),
+                                         member.name,
+                                         1};
+    batch.conversations = {SendBatch::Conversation{{recipient}, {}, {}}};
     Socket_Client gateway;
     if (SendRun(gateway, db).run(batch).accepted.isEmpty()) {
         MessageBoxes::warning(this, QStringLiteral("비밀번호 메시지 발송에 실패하였습니다. 다시 시도하세요"));
