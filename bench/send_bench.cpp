@@ -4,21 +4,21 @@
 // stop-and-wait on one connection of a bare socket, and the same 17-column log
 // rows inserted one by one through the same driver with one prepared statement.
 //
-// The progress bar marks the send's two phases: it is shown when the gateway
-// conversation begins, follows the recipients sent to 100, falls back to 0 when
-// the log writing begins and reaches 100 again at its last recipient.
+// The send is timed from the press to its last log row: each recipient's rows are
+// written as soon as its lines were answered, and the progress bar reaches 100 when
+// the last recipient's rows are written.
 
 #include "benchrow.h"
 #include "corvella.h"
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
+#include "livewindows.h"
 #include "recorders.h"
 #include "testenvironment.h"
 #include "user.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -33,52 +33,30 @@ constexpr int kRecipients = 1000;
 constexpr int kRepetitions = 7;
 const QString kUser = QStringLiteral("bench");
 
-// Times the two phases of one send from the progress bar's moves.
-class PhaseClock : public QObject
+// Times one send from the press to the progress bar's last move to 100.
+class SendClock : public QObject
 {
 public:
-    explicit PhaseClock(QProgressBar *bar)
+    explicit SendClock(QProgressBar *bar)
     {
-        bar->installEventFilter(this);
-        connect(bar, &QProgressBar::valueChanged, this, [this](int value) { moved(value); });
+        connect(bar, &QProgressBar::valueChanged, this, [this](int value) {
+            if (value == 100) {
+                m_end = m_timer.nsecsElapsed();
+            }
+        });
+    }
+
+    void press()
+    {
+        m_end = -1;
         m_timer.start();
     }
-
-    void reset()
-    {
-        m_start = m_logStart = m_end = -1;
-        m_sentAll = false;
-    }
-    bool complete() const { return m_start >= 0 && m_logStart >= m_start && m_end >= m_logStart; }
-    qint64 gatewayNs() const { return m_logStart - m_start; }
-    qint64 logNs() const { return m_end - m_logStart; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && m_start < 0) {
-            m_start = m_timer.nsecsElapsed();
-        }
-        return QObject::eventFilter(watched, event);
-    }
+    bool complete() const { return m_end >= 0; }
+    qint64 sendNs() const { return m_end; }
 
 private:
-    void moved(int value)
-    {
-        if (value == 100 && !m_sentAll) {
-            m_sentAll = true;
-        } else if (value == 0 && m_sentAll && m_logStart < 0) {
-            m_logStart = m_timer.nsecsElapsed();
-        } else if (value == 100 && m_logStart >= 0) {
-            m_end = m_timer.nsecsElapsed();
-        }
-    }
-
     QElapsedTimer m_timer;
-    qint64 m_start = -1;
-    qint64 m_logStart = -1;
     qint64 m_end = -1;
-    bool m_sentAll = false;
 };
 
 // The same lines, stop-and-wait on one fresh connection, the connect included as
@@ -172,6 +150,8 @@ int main(int argc, char **argv)
     FakeGateway gateway;
     FakeAccountServer account;
     RecordingBoxes boxes;
+    // As in the program: every request keeps the windows alive while it waits.
+    LiveWindows liveWindows;
     env.setSetting(QStringLiteral("gateway/port"), gateway.port());
     env.setSetting(QStringLiteral("account/port"), account.port());
     User::userid = kUser;
@@ -185,13 +165,11 @@ int main(int argc, char **argv)
     Corvella window;
     window.show();
     window.cm_jbtn_message_actionPerformed();
-    PhaseClock clock(window.findChild<QProgressBar *>(QStringLiteral("msg_jp_bar")));
+    SendClock clock(window.findChild<QProgressBar *>(QStringLiteral("msg_jp_bar")));
 
     QTextStream out(stdout);
-    QList<double> perLine;
-    QList<double> perLineBare;
-    QList<double> perRow;
-    QList<double> perRowBare;
+    QList<double> perRecipient;
+    QList<double> perRecipientBare;
     for (int rep = 0; rep < kRepetitions; ++rep) {
         gateway.clear();
         boxes.clear();
@@ -202,7 +180,7 @@ int main(int argc, char **argv)
         settle();
         const qint64 highest =
             env.rows(QStringLiteral("SELECT COALESCE(MAX(send_no), 0) FROM msg_mst")).value(0).toLongLong();
-        clock.reset();
+        clock.press();
         window.send_msg();
 
         QList<QByteArray> lines = gateway.lines();
@@ -222,14 +200,10 @@ int main(int argc, char **argv)
             out << "bare baseline failed\n";
             return 1;
         }
-        perLine << double(clock.gatewayNs()) / 1000.0 / double(lines.size());
-        perLineBare << double(bareLinesNs) / 1000.0 / double(lines.size());
-        perRow << double(clock.logNs()) / 1000.0 / double(rows);
-        perRowBare << double(bareRowsNs) / 1000.0 / double(rows);
+        perRecipient << double(clock.sendNs()) / 1000.0 / double(kRecipients);
+        perRecipientBare << double(bareLinesNs + bareRowsNs) / 1000.0 / double(kRecipients);
     }
-    BenchRow::print(QStringLiteral("send, per gateway line"), BenchRow::median(perLine), BenchRow::median(perLineBare),
-                    QStringLiteral("us"), 1.15);
-    BenchRow::print(QStringLiteral("send, per log row"), BenchRow::median(perRow), BenchRow::median(perRowBare),
-                    QStringLiteral("us"), 1.2);
+    BenchRow::print(QStringLiteral("send, press to last log row, per recipient"), BenchRow::median(perRecipient),
+                    BenchRow::median(perRecipientBare), QStringLiteral("us"), 1.2);
     return 0;
 }

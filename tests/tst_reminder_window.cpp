@@ -415,7 +415,7 @@ void TestReminderWindow::bookingForTheJuniorDevice()
 void TestReminderWindow::windowLivesWhileALineWaits()
 {
     m_balance = QStringLiteral("40");
-    m_gateway.setScript({{}, -1, -1, 1000});
+    m_gateway.setScript({.replies = {}, .replyDelayMs = 1000});
     openWindow();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     tickAll();

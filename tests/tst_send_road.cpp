@@ -11,13 +11,17 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -47,12 +51,16 @@ private Q_SLOTS:
     void pickedRecipientsGetTheirNames();
     void personalisedCharge_data();
     void personalisedCharge();
+    void chargedByGatewayLines_data();
+    void chargedByGatewayLines();
     void threeThousandPicked();
     void gatewayUnreachable();
     void commasOnlyFails();
     void windowPaintsButHoldsInputDuringSend();
     void windowLivesWhileALineWaits();
     void closeDuringSendAsksAfterIt();
+    void recordSurvivesAKill_data();
+    void recordSurvivesAKill();
 
 private:
     void fill(const QString &receiver, const QString &message, const QString &balance = QStringLiteral("1000"));
@@ -154,7 +162,10 @@ void TestSendRoad::immediateToTwoTypedNumbers()
     QCOMPARE(m_window->msg_JlblCnt()->text(), QStringLiteral("2"));
     QSignalSpy reloads(m_window.get(), &Corvella::historyReload);
     qsizetype requestsAtBox = -1;
-    m_boxes.onShow = [&](const RecordingBoxes::Box &) { requestsAtBox = m_account.requestTexts().size(); };
+    m_boxes.onShow = [&](const RecordingBoxes::Box &) {
+        m_account.waitForRequests(1, 1000);
+        requestsAtBox = m_account.requestTexts().size();
+    };
 
     m_window->findChild<QPushButton *>(QStringLiteral("msg_jbtn_msg_send"))->click();
 
@@ -166,7 +177,7 @@ void TestSendRoad::immediateToTwoTypedNumbers()
                                      "43|없음|016|2222222|0212345678|없음|" + first + "|0|<null>|tester",
                                      "43|없음|016|2222222|0212345678|없음|" + second + "|0|<null>|tester"}));
     QCOMPARE(m_boxes.texts(), QStringList{kSent});
-    QCOMPARE(requestsAtBox, 0); // the balance report follows the closed box
+    QCOMPARE(requestsAtBox, 1); // the balance is reported before any box
     QVERIFY(m_account.waitForRequests(1));
     // 1000 - 20 x 2 recipients x 2 pieces
     QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=920&tel_grp=011&tel_no=9998888"});
@@ -542,6 +553,56 @@ void TestSendRoad::personalisedCharge()
     }
 }
 
+void TestSendRoad::chargedByGatewayLines_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("after");
+
+    // Filled in: 40 + 1 + 39 = 80 bytes, one log row; on the gateway the break is
+    // "%n", 81 bytes, two lines.
+    const QString breakAddsALine = QString(40, u'a') + QStringLiteral("\n[n]") + QString(36, u'b');
+    QTest::newRow("a break takes the text to two lines") << breakAddsALine << "1000" << 2 << 1 << "960";
+    QTest::newRow("two lines cost more than one row") << breakAddsALine << "39" << 0 << 0 << "39";
+    // Filled in: 83 bytes, two log rows; the gateway drops the empty lines: one line of 75 bytes.
+    QTest::newRow("empty lines are dropped")
+        << QString(70, u'a') + QString(10, u'\n') + QStringLiteral("[n]") << "1000" << 1 << 2 << "980";
+    // Filled in: 103 bytes, lines and rows alike: 79 and 24.
+    QTest::newRow("no breaks") << QString(100, u'a') + QStringLiteral("[n]") << "1000" << 2 << 2 << "960";
+}
+
+// A personalised send costs the price times the lines that go out, while its log
+// keeps the text split as typed.
+void TestSendRoad::chargedByGatewayLines()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, balance);
+    QFETCH(int, lines);
+    QFETCH(int, rows);
+    QFETCH(QString, after);
+
+    m_window->messageCard()->setPicked({"0111111111"}, {"family"}, {QStringLiteral("XYZ")});
+    m_window->msg_jtxta_message()->setPlainText(message);
+    m_window->setBalance(balance);
+
+    m_window->send_msg();
+
+    QCOMPARE(gatewayLines().size(), lines);
+    QCOMPARE(logRows().size(), rows);
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), after);
+    if (lines == 0) {
+        QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("잔액이부족합니다. 코인을 충전하세요")});
+        QVERIFY(accountStaysSilent());
+    } else {
+        QCOMPARE(m_boxes.texts(), QStringList{kSent});
+        QVERIFY(m_account.waitForRequests(1));
+        QCOMPARE(m_account.requestTexts(),
+                 QStringList{"cmd=update_charge&charge=" + after + "&tel_grp=011&tel_no=9998888"});
+    }
+}
+
 void TestSendRoad::threeThousandPicked()
 {
     constexpr int kCustomers = 3000;
@@ -684,7 +745,7 @@ void TestSendRoad::windowLivesWhileALineWaits()
 {
     constexpr int kLineMs = 1000;
     fill(QStringLiteral("0111111111,0162222222"), QStringLiteral("hi"));
-    m_gateway.setScript({{}, -1, -1, kLineMs});
+    m_gateway.setScript({.replies = {}, .replyDelayMs = kLineMs});
     auto *bar = child<QProgressBar>("msg_jp_bar");
     QList<int> barValues;
     QTimer watch;
@@ -709,7 +770,7 @@ void TestSendRoad::windowLivesWhileALineWaits()
 void TestSendRoad::closeDuringSendAsksAfterIt()
 {
     fill(QStringLiteral("0111111111,0162222222"), QStringLiteral("hi"));
-    m_gateway.setScript({{}, -1, -1, 200});
+    m_gateway.setScript({.replies = {}, .replyDelayMs = 200});
     m_boxes.defaultAnswer = false;
     // As the window system asks: the window forwards it to the widget as the user's own.
     QTimer::singleShot(100, this, [this] {
@@ -724,6 +785,80 @@ void TestSendRoad::closeDuringSendAsksAfterIt()
     QTRY_COMPARE(m_boxes.questions, QStringList{QStringLiteral("종료확인|프로그램을 종료하시겠습니까?")});
     QVERIFY(m_window->isVisible());
     QCOMPARE(logRows().size(), 2);
+}
+
+void TestSendRoad::recordSurvivesAKill_data()
+{
+    QTest::addColumn<int>("afterFirstLineMs");
+
+    QTest::newRow("at the first line") << 0;
+    QTest::newRow("100 ms in") << 100;
+    QTest::newRow("300 ms in") << 300;
+    QTest::newRow("900 ms in") << 900;
+    QTest::newRow("at the first box") << -1;
+}
+
+// A send killed part way leaves log rows for the recipients that went out, give or
+// take the one in flight; one killed at its box has reported the balance.
+void TestSendRoad::recordSurvivesAKill()
+{
+    QFETCH(int, afterFirstLineMs);
+
+    constexpr int kRecipients = 400;
+    // Every reply takes at least 3 ms: the whole send takes over a second.
+    constexpr int kReplyMs = 3;
+    FakeGateway::Script slow;
+    slow.replyDelayMs = kReplyMs;
+    m_gateway.setScript(slow);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setReadChannel(QProcess::StandardError);
+    child.start(QStringLiteral(SEND_CHILD), {QString::number(kRecipients)});
+    QVERIFY(child.waitForStarted());
+    const auto stop = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished();
+    });
+
+    if (afterFirstLineMs >= 0) {
+        QDeadlineTimer deadline(20000);
+        while (m_gateway.lines().isEmpty() && !deadline.hasExpired()) {
+            QThread::msleep(1);
+        }
+        QVERIFY(!m_gateway.lines().isEmpty());
+        QThread::msleep(afterFirstLineMs);
+    } else {
+        QByteArray said;
+        while (!said.contains("send_child: box shown") && child.waitForReadyRead(20000)) {
+            said += child.readAllStandardError();
+        }
+        QVERIFY2(said.contains("send_child: box shown"), said.constData());
+        // The balance went out before the box.
+        QVERIFY(m_account.waitForRequests(1, 1000));
+        QCOMPARE(m_account.requestTexts(),
+                 QStringList{QStringLiteral("cmd=update_charge&charge=992000&tel_grp=011&tel_no=9998888")});
+    }
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QVERIFY(m_gateway.waitForClosedConnections(1, 5000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    QStringList accepted;
+    for (const QString &line : gatewayLines()) {
+        accepted << QStringLiteral("011") + line.section(QStringLiteral("&rnumb="), 1).left(7);
+    }
+    const QStringList logged =
+        m_env.rows(QStringLiteral("SELECT tel_grp || tel_no FROM msg_mst WHERE send_no > 41 ORDER BY send_no"));
+    if (afterFirstLineMs >= 0 && afterFirstLineMs < kRecipients * kReplyMs) {
+        QVERIFY2(accepted.size() < kRecipients, "the kill came after the send");
+    }
+    // The log holds the accepted recipients in order, but for the last one at most.
+    QCOMPARE(logged, accepted.first(logged.size()));
+    QVERIFY2(accepted.size() - logged.size() <= 1,
+             qPrintable(QStringLiteral("%1 accepted, %2 logged").arg(accepted.size()).arg(logged.size())));
 }
 
 QTEST_MAIN(TestSendRoad)

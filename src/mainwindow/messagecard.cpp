@@ -7,7 +7,7 @@
 #include "messagerules.h"
 #include "reservationmoment.h"
 #include "seams.h"
-#include "sendpacer.h"
+#include "sendrun.h"
 #include "sidewindowopener.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
@@ -16,7 +16,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -321,15 +320,14 @@ void MessageCard::send_msg()
     batch.names = entries(m_username, m_pickedNames);
     const std::optional<QStringList> texts =
         MessageRules::personaliseAll(batch.message, batch.names, batch.numbers.size());
-    // A personalised message is charged by the pieces of each filled-in text that go
-    // out; the counters show the template's estimate only.
+    // A personalised message is charged by the gateway lines each filled-in text goes
+    // out in; the counters show the template's estimate only.
     batch.pieces =
         texts ? MessageRules::chargedPieces(batch.message, *texts)
               : QList<int>(batch.numbers.size(), MessageRules::pieceEstimate(MessageRules::byteCount(batch.message)));
     batch.balance = m_charge->text();
-    QList<qsizetype> allRecipients(batch.numbers.size());
-    std::iota(allRecipients.begin(), allRecipients.end(), qsizetype(0));
-    const std::optional<qint64> after = chargedBalance(batch, allRecipients);
+    const std::optional<qint64> after =
+        charge(batch).after(std::accumulate(batch.pieces.cbegin(), batch.pieces.cend(), qint64(0)));
     if (!after) {
         Trace::line(QStringLiteral("전송 중단: 잔액 또는 단가가 올바른 숫자가 아니거나 요금이 너무 큽니다"));
         return;
@@ -361,14 +359,14 @@ void MessageCard::send_msg()
     batch.texts = *texts;
 
     showProgress(true);
-    QList<qsizetype> accepted;
-    {
-        SendPacer pacer;
-        accepted = converse(batch, pacer);
-        // From here the bar follows the log rows written.
-        m_progressBar->setValue(0);
-        writeLog(batch, accepted, pacer);
+    const SendRun::Outcome outcome = run(batch);
+    // The balance was reported as the conversation ended, before any box.
+    if (outcome.balance) {
+        const QString balance = QString::number(*outcome.balance);
+        m_charge->setText(balance);
+        emit balanceChanged(balance);
     }
+    const QList<qsizetype> &accepted = outcome.accepted;
     const bool everyone = !batch.numbers.isEmpty() && accepted.size() == batch.numbers.size();
     if (everyone) {
         showProgress(false);
@@ -377,125 +375,47 @@ void MessageCard::send_msg()
         if (!batch.immediate) {
             m_message->setFocus();
         }
+        clearAfterSend(!batch.immediate);
     } else {
         failed(batch);
-    }
-    reportBalance(batch, accepted);
-    if (everyone) {
-        clearAfterSend(!batch.immediate);
-    } else if (!accepted.isEmpty()) {
-        keepUnaccepted(batch, accepted);
+        if (!accepted.isEmpty()) {
+            keepUnaccepted(batch, accepted);
+        }
     }
     emit historyReloadRequested();
 }
 
-QList<qsizetype> MessageCard::converse(const Batch &batch, SendPacer &pacer)
+SendBatch::Charge MessageCard::charge(const Batch &batch)
 {
-    if (batch.numbers.isEmpty()) {
-        return {};
+    return {batch.balance, User::user_price, User::user_telphone.left(3), User::user_telphone.mid(3)};
+}
+
+SendRun::Outcome MessageCard::run(const Batch &batch)
+{
+    SendBatch send;
+    send.callback = batch.sender;
+    send.immediate = batch.immediate;
+    send.sendType = batch.immediate ? QStringLiteral("0") : QStringLiteral("1");
+    send.charge = charge(batch);
+    SendBatch::Conversation conversation{{}, batch.gatewayMoment, batch.logMoment};
+    conversation.recipients.reserve(batch.numbers.size());
+    for (qsizetype i = 0; i < batch.numbers.size(); ++i) {
+        conversation.recipients.append({batch.numbers.at(i), batch.texts.at(i),
+                                        batch.picked ? batch.texts.at(i) : batch.message,
+                                        batch.picked ? batch.groups.value(i, kNone) : kNone,
+                                        batch.picked ? batch.names.value(i, kNone) : kNone, batch.pieces.at(i)});
     }
-    QList<QStringList> replies;
-    bool complete = false;
-    m_sc.setIs_Reserve(batch.immediate);
-    if (!batch.immediate) {
-        m_sc.setReserve_date(batch.gatewayMoment);
-    }
-    m_sc.setLineAnswered([this, &pacer](qsizetype sent, qsizetype receivers) {
-        if (sent == receivers || pacer.due()) {
-            showShare(sent, receivers);
-            pacer.repaint();
+    send.conversations = {conversation};
+
+    SendRun sending(m_sc, m_db);
+    // The bar repaints at once only when its percentage moves; the gateway's waits
+    // keep it painted in between.
+    sending.setProgress([this](qsizetype done, qsizetype total) {
+        if (showShare(done, total) >= 100) {
+            showProgress(false);
         }
     });
-    try {
-        m_sc.new_start();
-        m_sc.setSender(QStringLiteral("corvella"));
-        m_sc.setMessage(batch.texts);
-        m_sc.setSender_num(batch.sender);
-        m_sc.setReceiver_Data(batch.numbers);
-        replies = m_sc.replies();
-        complete = true;
-    } catch (const GatewayError &error) {
-        Trace::error(QStringLiteral("메시지 전송 실패: ") + error.message());
-        replies = error.replies();
-    }
-    m_sc.setLineAnswered(nullptr);
-    QList<qsizetype> accepted;
-    for (qsizetype i = 0; i < replies.size(); ++i) {
-        // After a break the last recipient's lines were cut short.
-        const bool whole = complete || i + 1 < replies.size();
-        const QStringList &lines = replies.at(i);
-        if (whole && !lines.isEmpty() &&
-            std::all_of(lines.cbegin(), lines.cend(), [](const QString &reply) { return reply == u"0"; })) {
-            accepted << i;
-        }
-    }
-    return accepted;
-}
-
-void MessageCard::writeLog(const Batch &batch, const QList<qsizetype> &accepted, SendPacer &pacer)
-{
-    if (accepted.isEmpty()) {
-        return;
-    }
-    // What the rows share, the moment of writing included, is worked out once per send.
-    const std::optional<All_DataBase::MsgLogSend> send =
-        All_DataBase::msgLogSend(batch.immediate ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("0"),
-                                 batch.logMoment, QStringLiteral("1"));
-    if (!send) {
-        return;
-    }
-    // Nothing else writes log rows during the send, so one read numbers every recipient.
-    const std::optional<qint64> highest = m_db.getMsgMst_Max();
-    if (!highest) {
-        Trace::line(QStringLiteral("전송번호를 읽을 수 없어 발송 기록을 남기지 않습니다"));
-        return;
-    }
-    QHash<QString, QStringList> pieces;
-    qint64 sendNo = *highest;
-    qsizetype written = 0;
-    for (const qsizetype i : accepted) {
-        ++sendNo;
-        const QString group = batch.picked ? batch.groups.value(i, kNone) : kNone;
-        const QString name = batch.picked ? batch.names.value(i, kNone) : kNone;
-        const QString &text = batch.picked ? batch.texts.at(i) : batch.message;
-        auto cut = pieces.constFind(text);
-        if (cut == pieces.constEnd()) {
-            cut = pieces.insert(text, MessageRules::divide_msg(text));
-        }
-        for (const QString &piece : *cut) {
-            m_db.setMsg_mst(*send, group, batch.numbers.at(i), batch.sender, name, piece, sendNo);
-        }
-        ++written;
-        if (written == accepted.size() || pacer.due()) {
-            if (showShare(written, accepted.size()) >= 100) {
-                showProgress(false);
-            } else {
-                pacer.repaint();
-            }
-        }
-    }
-}
-
-std::optional<qint64> MessageCard::chargedBalance(const Batch &batch, const QList<qsizetype> &recipients)
-{
-    qint64 pieces = 0;
-    for (const qsizetype i : recipients) {
-        pieces += batch.pieces.at(i);
-    }
-    return MessageRules::balanceAfter(batch.balance, User::user_price, 1, pieces);
-}
-
-void MessageCard::reportBalance(const Batch &batch, const QList<qsizetype> &accepted)
-{
-    if (accepted.isEmpty()) {
-        return;
-    }
-    // Cannot fail: the same figures with fewer recipients passed the check.
-    const qint64 balance = *chargedBalance(batch, accepted);
-    const QString text = QString::number(balance);
-    Socket_Client_log().setUpdateCharge(text, User::user_telphone.left(3), User::user_telphone.mid(3));
-    m_charge->setText(text);
-    emit balanceChanged(text);
+    return sending.run(send);
 }
 
 void MessageCard::failed(const Batch &batch)

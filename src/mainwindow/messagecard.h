@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardpanel.h"
+#include "sendrun.h"
 
 #include <QStringList>
 
@@ -15,7 +16,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
-class SendPacer;
 class SideWindowOpener;
 class Socket_Client;
 
@@ -66,12 +66,9 @@ private:
     QComboBox *addCombo(const char *name, const QStringList &items, const QString &unit, int x, int y, int width);
     // Entries of a picked list field: the picker's own lists while the field still shows them.
     QStringList entries(const QLineEdit *field, const QStringList &picked) const;
-    // The indices of the recipients whose every line was answered 0.
-    QList<qsizetype> converse(const Batch &batch, SendPacer &pacer);
-    void writeLog(const Batch &batch, const QList<qsizetype> &accepted, SendPacer &pacer);
-    // The balance after charging the given recipients the pieces of their texts.
-    static std::optional<qint64> chargedBalance(const Batch &batch, const QList<qsizetype> &recipients);
-    void reportBalance(const Batch &batch, const QList<qsizetype> &accepted);
+    static SendBatch::Charge charge(const Batch &batch);
+    // Sends, logs and charges; the bar follows the recipients finished.
+    SendRun::Outcome run(const Batch &batch);
     // After a partly accepted send only the recipients still to reach stay addressed.
     void keepUnaccepted(const Batch &batch, const QList<qsizetype> &accepted);
     void failed(const Batch &batch);

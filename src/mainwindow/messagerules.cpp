@@ -2,6 +2,7 @@
 
 #include "codec.h"
 #include "piecesplit.h"
+#include "socket_client.h"
 #include "trace.h"
 
 #include <QHash>
@@ -132,7 +133,7 @@ QList<int> chargedPieces(const QString &message, const QStringList &texts)
     for (const QString &text : texts) {
         auto it = known.constFind(text);
         if (it == known.constEnd()) {
-            it = known.insert(text, int(cutIntoPieces(text).size()));
+            it = known.insert(text, int(Socket_Client::lineCount(text)));
         }
         counts << *it;
     }

@@ -38,8 +38,8 @@ std::optional<QString> personalise(const QString &message, const QString &name);
 std::optional<QStringList> personaliseAll(const QString &message, const QStringList &names, qsizetype count);
 
 // The pieces each recipient is charged, in order: for a message with the name
-// placeholder, the pieces its filled-in text goes out and is logged in (each distinct
-// text cut once); for any other message, the message's piece estimate.
+// placeholder, the gateway lines its filled-in text goes out in (each distinct text
+// cut once); for any other message, the message's piece estimate.
 QList<int> chargedPieces(const QString &message, const QStringList &texts);
 
 // The pieces a text is logged in: the whole text up to 80 bytes, else pieces closed

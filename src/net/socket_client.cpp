@@ -75,7 +75,7 @@ void Socket_Client::setMessage(const QStringList &texts)
     m_messages = texts;
 }
 
-void Socket_Client::setLineAnswered(std::function<void(qsizetype, qsizetype)> callback)
+void Socket_Client::setLineAnswered(std::function<void(qsizetype, const QStringList &, qsizetype)> callback)
 {
     m_lineAnswered = std::move(callback);
 }
@@ -132,7 +132,7 @@ QString Socket_Client::setReceiver_Data(const QStringList &receivers)
                             .arg(QString::number(u + 1), QString::number(numbers.size()), QString::number(p + 1),
                                  QString::number(pieces.size()), last));
             if (m_lineAnswered) {
-                m_lineAnswered(p + 1 == pieces.size() ? u + 1 : u, numbers.size());
+                m_lineAnswered(u, m_replies.last(), pieces.size());
             }
         }
     }
@@ -173,21 +173,31 @@ void Socket_Client::fail(const QString &what)
     throw GatewayError(what, m_replies);
 }
 
-QList<QByteArray> Socket_Client::encodedPieces(const QString &text) const
+QStringList Socket_Client::wirePieces(const QString &text)
 {
     const QStringList lines = cleanMessage(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QString joined;
     for (const QString &line : lines) {
         joined += line + kLineBreak;
     }
+    return divide_msg(joined);
+}
+
+QList<QByteArray> Socket_Client::encodedPieces(const QString &text)
+{
     QList<QByteArray> pieces;
-    for (const QString &piece : divide_msg(joined)) {
+    for (const QString &piece : wirePieces(text)) {
         pieces << Codec::toCp949(piece);
     }
     return pieces;
 }
 
-QStringList Socket_Client::divide_msg(const QString &text) const
+qsizetype Socket_Client::lineCount(const QString &text)
+{
+    return wirePieces(text).size();
+}
+
+QStringList Socket_Client::divide_msg(const QString &text)
 {
     const QString trimmed = trimControl(text);
     // Drop the trailing "%n" that the batch appended to the last line.

@@ -47,14 +47,19 @@ public:
     // Sends one text per receiver and closes the connection; answers the decimal
     // text of the last reply, or "" when no line was sent.
     QString setReceiver_Data(const QStringList &receivers);
-    // Called after every answered line with the receivers sent in full so far and
-    // their number, so the caller can show progress between lines.
-    void setLineAnswered(std::function<void(qsizetype sent, qsizetype receivers)> callback);
+    // Called after every answered line with the receiver's index, its replies so far
+    // and the number of lines it goes out in, so the caller can act between lines:
+    // once the replies reach that number, the receiver's last line was answered and
+    // the next receiver's first line has not gone out yet.
+    void setLineAnswered(std::function<void(qsizetype receiver, const QStringList &replies, qsizetype lines)> callback);
     // Every reply of the last batch, per receiver and piece.
     QList<QStringList> replies() const { return m_replies; }
 
-    QStringList divide_msg(const QString &text) const;
+    static QStringList divide_msg(const QString &text);
     static QString getPrifix(const QString &prefix);
+    // The number of lines a text goes out in: its lines joined by "%n" (empty lines
+    // dropped), then cut into pieces.
+    static qsizetype lineCount(const QString &text);
 
     // A receiver: digits only after trimming blanks, a carrier prefix of the
     // gateway's table and 7 or 8 further digits.
@@ -65,8 +70,9 @@ public:
     static QString cleanMessage(const QString &text);
 
 private:
-    // A text's pieces as they go on the wire: its lines joined by "%n", cut, encoded.
-    QList<QByteArray> encodedPieces(const QString &text) const;
+    // A text's pieces as they go on the wire: its lines joined by "%n", then cut.
+    static QStringList wirePieces(const QString &text);
+    static QList<QByteArray> encodedPieces(const QString &text);
     void writeLine(const QByteArray &line, int timeoutMs);
     qint32 readReply(int timeoutMs);
     void closeConnection();
@@ -80,5 +86,5 @@ private:
     QString m_senderNum;
     QStringList m_messages;
     QList<QStringList> m_replies;
-    std::function<void(qsizetype, qsizetype)> m_lineAnswered;
+    std::function<void(qsizetype, const QStringList &, qsizetype)> m_lineAnswered;
 };

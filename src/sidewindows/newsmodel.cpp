@@ -1,14 +1,12 @@
 #include "newsmodel.h"
 
 #include "all_database.h"
-#include "messagerules.h"
 #include "reservationmoment.h"
+#include "sendrun.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
 #include "trace.h"
 #include "user.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -87,9 +85,11 @@ NewsModel::Booking NewsModel::confirm_Resv()
         return {};
     }
     const bool throughGateway = method == kGatewayMethod;
-    std::optional<qint64> newBalance;
+    SendBatch batch;
     if (throughGateway) {
-        newBalance = MessageRules::balanceAfter(balance, User::user_price, ticked.size(), 1);
+        batch.charge = SendBatch::Charge{balance, User::user_price, own[0], own[1]};
+        // One price per reminder, whatever the length of its text.
+        const std::optional<qint64> newBalance = batch.charge->after(ticked.size());
         if (!newBalance) {
             Trace::line(QStringLiteral("기념일 예약 중단: 잔액 또는 단가가 올바른 숫자가 아닙니다"));
             return {};
@@ -115,25 +115,26 @@ NewsModel::Booking NewsModel::confirm_Resv()
         Trace::line(QStringLiteral("kestro 주니어 전송"));
     }
 
-    QList<int> booked;
-    bool confirmed = false;
+    batch.callback = ownNumber;
+    batch.immediate = false;
+    batch.throughGateway = throughGateway;
+    batch.sendType = QStringLiteral("2");
+    batch.sendFlag = method;
+    batch.logPerPiece = false;
     for (const Reminder &reminder : ticked) {
         const QString text = reminderText(reminder.date, reminder.kind, reminder.name);
-        if (throughGateway && !sendThroughGateway(reminder, text, ownNumber)) {
-            continue;
-        }
-        const std::optional<qint64> highest = m_db.getMsgMst_Max();
-        if (highest) {
-            m_db.setMsg_mst(QStringLiteral("없음"), ownNumber, ownNumber, own[2], text, QStringLiteral("2"),
-                            QStringLiteral("0"), reminder.moment.toString(QStringLiteral("yy/MM/dd HH:mm")), method,
-                            *highest + 1);
-        } else {
-            Trace::line(QStringLiteral("전송번호를 읽을 수 없어 기념일 발송 기록을 남기지 않습니다"));
-            // Without a log row the device never sees the reminder: it was not booked.
-            if (!throughGateway) {
-                continue;
-            }
-        }
+        const SendBatch::Recipient toSelf{ownNumber, text, text, QStringLiteral("없음"), own[2], 1};
+        // Each reminder goes out on a connection of its own, reserved for its own moment.
+        batch.conversations.append({{toSelf},
+                                    ReservationMoment::gatewayDigits(reminder.moment),
+                                    reminder.moment.toString(QStringLiteral("yy/MM/dd HH:mm"))});
+    }
+    QList<int> booked;
+    bool confirmed = false;
+    Socket_Client gateway;
+    SendRun run(gateway, m_db);
+    run.setAccepted([&](qsizetype index) {
+        const Reminder &reminder = ticked.at(index);
         booked << reminder.row;
         const QString reply = Socket_Client_log().upt_memo_mst(User::userid, reminder.phone.left(3),
                                                                reminder.phone.mid(3), reminder.date, User::login_time);
@@ -141,43 +142,13 @@ NewsModel::Booking NewsModel::confirm_Resv()
             m_db.update_Confirm(reminder.date, reminder.phone, User::login_time);
             confirmed = true;
         }
-    }
-    if (throughGateway && !booked.isEmpty()) {
-        // Cannot fail: the same figures with more reminders passed the check above.
-        const qint64 charged = *MessageRules::balanceAfter(balance, User::user_price, booked.size(), 1);
-        Socket_Client_log().setUpdateCharge(QString::number(charged), own[0], own[1]);
-    }
+    });
+    run.run(batch);
     keepRowsExcept(booked);
     if (booked.size() < ticked.size()) {
         return {Result::Incomplete, booked.size()};
     }
     return {confirmed ? Result::Confirmed : Result::Silent, booked.size()};
-}
-
-bool NewsModel::sendThroughGateway(const Reminder &reminder, const QString &text, const QString &ownNumber)
-{
-    Socket_Client sc;
-    sc.setIs_Reserve(false);
-    try {
-        sc.new_start();
-        sc.setSender(QStringLiteral("corvella"));
-        sc.setMessage({text});
-        sc.setSender_num(ownNumber);
-        sc.setReserve_date(ReservationMoment::gatewayDigits(reminder.moment));
-        sc.setReceiver_Data({ownNumber});
-    } catch (const GatewayError &error) {
-        Trace::error(QStringLiteral("기념일 알림 전송 실패: ") + error.message());
-        return false;
-    }
-    const QList<QStringList> replies = sc.replies();
-    const bool accepted = replies.size() == 1 && !replies.first().isEmpty() &&
-                          std::all_of(replies.first().cbegin(), replies.first().cend(),
-                                      [](const QString &reply) { return reply == u"0"; });
-    if (!accepted) {
-        Trace::line(QStringLiteral("기념일 알림을 게이트웨이가 거절했습니다: ") + reminder.date + QLatin1Char(' ') +
-                    reminder.phone);
-    }
-    return accepted;
 }
 
 void NewsModel::keepRowsExcept(const QList<int> &booked)

@@ -51,8 +51,6 @@ private:
 
     void load();
     std::optional<QDateTime> sendMoment(const QString &date);
-    // True when the gateway answered 0 to every piece.
-    static bool sendThroughGateway(const Reminder &reminder, const QString &text, const QString &ownNumber);
     // Keeps the rows that were not booked, with their ticks.
     void keepRowsExcept(const QList<int> &booked);
 

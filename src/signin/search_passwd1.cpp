@@ -3,16 +3,14 @@
 #include "all_database.h"
 #include "confirm_passwd1.h"
 #include "imagebutton.h"
-#include "messagerules.h"
 #include "seams.h"
+#include "sendrun.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
 #include "trace.h"
 
 #include <QLabel>
 #include <QLineEdit>
-
-#include <algorithm>
 
 namespace {
 
@@ -21,15 +19,6 @@ const QColor kDarkGrey(64, 64, 64);
 const QString kNoMatch = QStringLiteral("입력하신 정보가 일치하지 않습니다");
 const QString kEnterJumin = QStringLiteral("주민등록번호를 입력하세요");
 const QString kSmsText = QStringLiteral(" 고객님의 비밀번호는 [%1]입니다");
-
-// Every line of the batch was answered 0.
-bool allAccepted(const QList<QStringList> &replies)
-{
-    return !replies.isEmpty() && std::all_of(replies.cbegin(), replies.cend(), [](const QStringList &pieces) {
-        return !pieces.isEmpty() && std::all_of(pieces.cbegin(), pieces.cend(),
-                                                [](const QString &reply) { return reply == QLatin1String("0"); });
-    });
-}
 
 } // namespace
 
@@ -145,6 +134,7 @@ void Search_passwd1::sendBySms(const Member &member)
         return;
     }
     All_DataBase db;
+    // A store that cannot number the log row stops the road before anything is sent.
     const std::optional<qint64> highest = db.getMsgMst_Max();
     const QString method = db.getCodeGrp_etc(QStringLiteral("200"));
     if (!highest || method.isEmpty()) {
@@ -152,8 +142,10 @@ void Search_passwd1::sendBySms(const Member &member)
         return;
     }
     Socket_Client_log priceClient;
-    const QString price = priceClient.getPrice(member.id);
-    const std::optional<qint64> balance = MessageRules::balanceAfter(phone[2], price, 1, 1);
+    SendBatch batch;
+    batch.charge = SendBatch::Charge{phone[2], priceClient.getPrice(member.id), phone[0], phone[1]};
+    // One price, whatever the number of pieces the text goes out in.
+    const std::optional<qint64> balance = batch.charge->after(1);
     if (!balance) {
         Trace::line(QStringLiteral("비밀번호 찾기: 잔액이나 단가가 숫자가 아닙니다."));
         return;
@@ -172,29 +164,23 @@ void Search_passwd1::sendBySms(const Member &member)
         return;
     }
 
+    batch.callback = number;
+    batch.sendType = QStringLiteral("0");
+    // The row belongs to the typed ID and keeps the text without the password.
+    batch.owner = member.id;
+    batch.logPerPiece = false;
+    const SendBatch::Recipient recipient{number,
+                                         member.name + kSmsText.arg(phone[3]),
+                                         member.name + kSmsText.arg(QString()),
+                                         QStringLiteral("없음"),
+                                         member.name,
+                                         1};
+    batch.conversations = {SendBatch::Conversation{{recipient}, {}, {}}};
     Socket_Client gateway;
-    QString lastReply;
-    bool accepted = false;
-    try {
-        gateway.setIs_Reserve(true);
-        gateway.new_start();
-        gateway.setSender(QStringLiteral("corvella"));
-        gateway.setMessage({member.name + kSmsText.arg(phone[3])});
-        gateway.setSender_num(number);
-        lastReply = gateway.setReceiver_Data({number});
-        accepted = allAccepted(gateway.replies());
-    } catch (const GatewayError &error) {
-        Trace::line(QStringLiteral("비밀번호 찾기: SMS 전송 실패: ") + error.message());
-    }
-    if (!accepted) {
+    if (SendRun(gateway, db).run(batch).accepted.isEmpty()) {
         MessageBoxes::warning(this, QStringLiteral("비밀번호 메시지 발송에 실패하였습니다. 다시 시도하세요"));
         return;
     }
-    // The log keeps the text without the password; the row belongs to the typed ID.
-    db.setMsg_mst(QStringLiteral("없음"), number, number, member.name, member.name + kSmsText.arg(QString()),
-                  QStringLiteral("0"), lastReply, QString(), QStringLiteral("1"), *highest + 1, member.id);
-    Socket_Client_log chargeClient;
-    chargeClient.setUpdateCharge(QString::number(*balance), phone[0], phone[1]);
     MessageBoxes::warning(this, QStringLiteral("비밀번호 메시지가 발송되었습니다."));
     close();
 }

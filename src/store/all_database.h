@@ -68,9 +68,10 @@ public:
     static std::optional<MsgLogSend> msgLogSend(const QString &send_type, const QString &recv_f,
                                                 const QString &resv_time, const QString &send_flag,
                                                 const QString &owner = QString());
-    // One row of that send; a failure is traced and leaves the row out.
+    // One recipient's rows of that send, one per text, written together; a failure is
+    // traced and leaves the rows out.
     void setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
-                    const QString &sender_no, const QString &cust_name, const QString &msg, qint64 send_no);
+                    const QString &sender_no, const QString &cust_name, const QStringList &msgs, qint64 send_no);
     // The highest send number over all rows, 0 for an empty table; nullopt when it
     // cannot be read, so that nothing is logged under a guessed number.
     std::optional<qint64> getMsgMst_Max();

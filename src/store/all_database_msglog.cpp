@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 const QString kNoOwner = QStringLiteral("null");
@@ -35,6 +37,19 @@ struct QueuedRow
     QString msg;
 };
 
+// A recipient's rows go in one statement, so they cost one write of the log; a
+// very long text is cut into several, to stay far below the driver's bind limit.
+constexpr qsizetype kRowsPerInsert = 32;
+
+QString msgInsert(qsizetype rows)
+{
+    QStringList groups(rows, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    return QStringLiteral("INSERT INTO msg_mst (user_id, grp_name, tel_grp, tel_no, sender_no, regi_date, "
+                          "sms_ent_date, cust_name, msg, send_type, send_flag, recv_flag, stat, resv_time, "
+                          "regi_time, send_time, send_no) VALUES ") +
+           groups.join(QStringLiteral(", "));
+}
+
 void refuseRow(const QString &details)
 {
     Trace::line(QStringLiteral("기념일 전송시 db.setMsg_mst에서 에러 ") + details);
@@ -52,7 +67,7 @@ void All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_tot
         return;
     }
     if (const std::optional<MsgLogSend> send = msgLogSend(send_type, recv_f, resv_time, send_flag, owner)) {
-        setMsg_mst(*send, grp_name, tel_no_total, sender_no, cust_name, msg, send_no);
+        setMsg_mst(*send, grp_name, tel_no_total, sender_no, cust_name, QStringList{msg}, send_no);
     }
 }
 
@@ -101,22 +116,26 @@ std::optional<All_DataBase::MsgLogSend> All_DataBase::msgLogSend(const QString &
 }
 
 void All_DataBase::setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
-                              const QString &sender_no, const QString &cust_name, const QString &msg, qint64 send_no)
+                              const QString &sender_no, const QString &cust_name, const QStringList &msgs,
+                              qint64 send_no)
 {
     if (tel_no_total.size() < 3) {
         refuseRow(QStringLiteral("전화번호가 3자리 미만입니다"));
         return;
     }
-    QSqlQuery query;
-    if (!run(
-            query,
-            QStringLiteral("INSERT INTO msg_mst (user_id, grp_name, tel_grp, tel_no, sender_no, regi_date, "
-                           "sms_ent_date, cust_name, msg, send_type, send_flag, recv_flag, stat, resv_time, "
-                           "regi_time, send_time, send_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {send.owner, grp_name, tel_no_total.left(3), tel_no_total.mid(3), sender_no, send.moment, send.entryDate,
-             cust_name, msg, send.sendType, QStringLiteral("1"), send.recvFlag, send.stat, send.reserved, send.moment,
-             send.sendTime, send_no})) {
-        refuseRow(query.lastError().text());
+    for (qsizetype first = 0; first < msgs.size(); first += kRowsPerInsert) {
+        const qsizetype count = std::min(kRowsPerInsert, msgs.size() - first);
+        QVariantList values;
+        values.reserve(count * 17);
+        for (qsizetype i = first; i < first + count; ++i) {
+            values << send.owner << grp_name << tel_no_total.left(3) << tel_no_total.mid(3) << sender_no << send.moment
+                   << send.entryDate << cust_name << msgs.at(i) << send.sendType << QStringLiteral("1") << send.recvFlag
+                   << send.stat << send.reserved << send.moment << send.sendTime << send_no;
+        }
+        QSqlQuery query;
+        if (!run(query, msgInsert(count), values)) {
+            refuseRow(query.lastError().text());
+        }
     }
 }
 

@@ -85,6 +85,8 @@ void FakeGateway::Server::answer(QTcpSocket *socket, QByteArray *buffer, int *li
             socket->write(reply.left(2));
             socket->flush();
             QTimer::singleShot(script.splitReplyDelayMs, socket, [finish, rest = reply.mid(2)] { finish(rest); });
+        } else if (script.replyDelayMs > 0) {
+            QTimer::singleShot(script.replyDelayMs, socket, [finish, reply] { finish(reply); });
         } else {
             finish(reply);
         }

@@ -25,6 +25,8 @@ public:
         int silentFromLine = -1;
         // When positive, each reply goes out in two halves this many ms apart.
         int splitReplyDelayMs = 0;
+        // When positive, each reply goes out whole this many ms after its line.
+        int replyDelayMs = 0;
     };
 
     // Listens on 127.0.0.1 at the given port (0: any free port) before returning.

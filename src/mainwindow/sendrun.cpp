@@ -1,0 +1,184 @@
+#include "sendrun.h"
+
+#include "messagerules.h"
+#include "socket_client.h"
+#include "socket_client_log.h"
+#include "trace.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool allZero(const QStringList &replies)
+{
+    return !replies.isEmpty() &&
+           std::all_of(replies.cbegin(), replies.cend(), [](const QString &reply) { return reply == u"0"; });
+}
+
+} // namespace
+
+std::optional<qint64> SendBatch::Charge::after(qint64 pieces) const
+{
+    return MessageRules::balanceAfter(balance, price, 1, pieces);
+}
+
+qsizetype SendBatch::recipientCount() const
+{
+    qsizetype count = 0;
+    for (const Conversation &conversation : conversations) {
+        count += conversation.recipients.size();
+    }
+    return count;
+}
+
+SendRun::SendRun(Socket_Client &gateway, All_DataBase &store) : m_gateway(gateway), m_store(store)
+{
+}
+
+void SendRun::setProgress(std::function<void(qsizetype, qsizetype)> callback)
+{
+    m_progress = std::move(callback);
+}
+
+void SendRun::setAccepted(std::function<void(qsizetype)> callback)
+{
+    m_accepted = std::move(callback);
+}
+
+SendRun::Outcome SendRun::run(const SendBatch &batch)
+{
+    m_batch = &batch;
+    m_total = batch.recipientCount();
+    m_outcome = {};
+    m_chargedPieces = 0;
+    m_sendNo.reset();
+    m_sendNoUnreadable = false;
+    m_logConversation = nullptr;
+    m_logSend.reset();
+    m_logPieces.clear();
+
+    qsizetype first = 0;
+    for (const SendBatch::Conversation &conversation : batch.conversations) {
+        if (batch.throughGateway) {
+            converse(conversation, first);
+        } else {
+            for (qsizetype i = 0; i < conversation.recipients.size(); ++i) {
+                finish(conversation, conversation.recipients.at(i), first + i, true);
+                if (m_progress) {
+                    m_progress(first + i + 1, m_total);
+                }
+            }
+        }
+        first += conversation.recipients.size();
+    }
+    reportBalance();
+    m_batch = nullptr;
+    return std::exchange(m_outcome, {});
+}
+
+void SendRun::converse(const SendBatch::Conversation &conversation, qsizetype first)
+{
+    if (conversation.recipients.isEmpty()) {
+        return;
+    }
+    QStringList numbers;
+    QStringList texts;
+    for (const SendBatch::Recipient &recipient : conversation.recipients) {
+        numbers << recipient.number;
+        texts << recipient.text;
+    }
+    m_gateway.setIs_Reserve(m_batch->immediate);
+    if (!m_batch->immediate) {
+        m_gateway.setReserve_date(conversation.gatewayMoment);
+    }
+    m_gateway.setLineAnswered(
+        [this, &conversation, first](qsizetype receiver, const QStringList &replies, qsizetype lines) {
+            const bool last = replies.size() == lines;
+            if (last) {
+                finish(conversation, conversation.recipients.at(receiver), first + receiver, allZero(replies));
+            }
+            if (m_progress) {
+                m_progress(first + receiver + (last ? 1 : 0), m_total);
+            }
+        });
+    try {
+        m_gateway.new_start();
+        m_gateway.setSender(QStringLiteral("corvella"));
+        m_gateway.setMessage(texts);
+        m_gateway.setSender_num(m_batch->callback);
+        m_gateway.setReceiver_Data(numbers);
+    } catch (const GatewayError &error) {
+        Trace::error(QStringLiteral("전송 실패: ") + error.message());
+    }
+    m_gateway.setLineAnswered(nullptr);
+}
+
+void SendRun::finish(const SendBatch::Conversation &conversation, const SendBatch::Recipient &recipient,
+                     qsizetype index, bool answeredZero)
+{
+    if (!answeredZero) {
+        // The number stays out of the trace: the recovery SMS goes to a member's own phone.
+        Trace::line(QStringLiteral("전송: 수신자 %1/%2를 게이트웨이가 받지 않았습니다")
+                        .arg(QString::number(index + 1), QString::number(m_total)));
+        return;
+    }
+    // Without its row the junior device never sees a message: it has not gone out.
+    if (!log(conversation, recipient) && !m_batch->throughGateway) {
+        return;
+    }
+    m_outcome.accepted << index;
+    m_chargedPieces += recipient.pieces;
+    if (m_accepted) {
+        m_accepted(index);
+    }
+}
+
+bool SendRun::log(const SendBatch::Conversation &conversation, const SendBatch::Recipient &recipient)
+{
+    if (m_logConversation != &conversation) {
+        m_logConversation = &conversation;
+        m_logSend = All_DataBase::msgLogSend(m_batch->sendType, QStringLiteral("0"), conversation.logMoment,
+                                             m_batch->sendFlag, m_batch->owner);
+    }
+    if (!m_logSend) {
+        return false;
+    }
+    if (!m_sendNo && !m_sendNoUnreadable) {
+        m_sendNo = m_store.getMsgMst_Max();
+        m_sendNoUnreadable = !m_sendNo;
+        if (m_sendNoUnreadable) {
+            Trace::line(QStringLiteral("전송번호를 읽을 수 없어 발송 기록을 남기지 않습니다"));
+        }
+    }
+    if (!m_sendNo) {
+        return false;
+    }
+    ++*m_sendNo;
+    m_store.setMsg_mst(*m_logSend, recipient.group, recipient.number, m_batch->callback, recipient.name,
+                       m_batch->logPerPiece ? logPieces(recipient.logText) : QStringList{recipient.logText}, *m_sendNo);
+    return true;
+}
+
+QStringList SendRun::logPieces(const QString &text)
+{
+    auto cut = m_logPieces.constFind(text);
+    if (cut == m_logPieces.constEnd()) {
+        cut = m_logPieces.insert(text, MessageRules::divide_msg(text));
+    }
+    return *cut;
+}
+
+void SendRun::reportBalance()
+{
+    if (!m_batch->charge || m_outcome.accepted.isEmpty()) {
+        return;
+    }
+    const std::optional<qint64> balance = m_batch->charge->after(m_chargedPieces);
+    if (!balance) {
+        Trace::line(QStringLiteral("잔액을 알릴 수 없습니다: 잔액 또는 단가가 올바른 숫자가 아닙니다"));
+        return;
+    }
+    Socket_Client_log().setUpdateCharge(QString::number(*balance), m_batch->charge->telGrp, m_batch->charge->telNo);
+    m_outcome.balance = balance;
+}
