@@ -648,13 +648,13 @@ void TestHistoryCard::failedReadKeepsTheWholeList_data()
 void TestHistoryCard::failedReadKeepsTheWholeList()
 {
     QFETCH(bool, deleting);
-    logMany(600);
+    logMany(300); // more than one block
     All_DataBase db;
     HistoryCard card(db);
     card.reload(true);
     MyTableModel2 &sent = *card.myModel2();
     const int shown = sent.rowCount();
-    QVERIFY(shown < 600);
+    QVERIFY(shown < 300);
     const QStringList before = cells(sent);
 
     // Every statement on the log fails while its table is away. A re-read would clear
@@ -673,8 +673,8 @@ void TestHistoryCard::failedReadKeepsTheWholeList()
     find<QPushButton>(card, QStringLiteral("list_btn_Down2"))->click();
     const QList<QByteArray> lines =
         readFile(QDir(exportFolder()).filePath(QStringLiteral("b_Corvella.txt"))).split('\n');
-    QCOMPARE(lines.size(), 602); // the header, 600 rows and nothing after the last line end
-    QVERIFY(lines.at(600).contains("\tm600\t"));
+    QCOMPARE(lines.size(), 302); // the header, 300 rows and nothing after the last line end
+    QVERIFY(lines.at(300).contains("\tm300\t"));
 
     // Back in place, a reload made while the list is read only in part shows a row logged meanwhile.
     QVERIFY(m_env.exec(QStringLiteral("ALTER TABLE msg_mst_away RENAME TO msg_mst")));
@@ -687,7 +687,7 @@ void TestHistoryCard::failedReadKeepsTheWholeList()
     card.reload(true);
     QCOMPARE(sent.cellText(sent.rows().constFirst(), MyTableModel2::Message), latest.msg);
     sent.fetchAll();
-    QCOMPARE(sent.rowCount(), 601);
+    QCOMPARE(sent.rowCount(), 301);
 }
 
 void TestHistoryCard::mainWindowReadsListsOnlyInView()
