@@ -24,7 +24,3 @@ sanitize_configure() {
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$SANITIZE_SUPPRESSIONS:print_suppressions=0"
-# The SQLite ODBC driver loads unixODBC's ini library at each connect and the last
-# disconnect unloads it, taking the name of the module its caches were allocated
-# in: kept loaded for the whole run, they match their suppression.
-export LD_PRELOAD="libodbcinst.so.2${LD_PRELOAD:+:$LD_PRELOAD}"
