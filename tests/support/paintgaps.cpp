@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-PaintGaps::PaintGaps(QWidget *widget) : m_widget(widget)
+PaintGaps::PaintGaps(QWidget *widget)
 {
     m_ask.setInterval(10);
-    connect(&m_ask, &QTimer::timeout, m_widget, qOverload<>(&QWidget::update));
-    m_widget->installEventFilter(this);
+    connect(&m_ask, &QTimer::timeout, widget, qOverload<>(&QWidget::update));
+    widget->installEventFilter(this);
 }
 
 void PaintGaps::start()

@@ -25,7 +25,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *m_widget;
     QTimer m_ask;
     QElapsedTimer m_clock;
     QList<qint64> m_paintsMs;
