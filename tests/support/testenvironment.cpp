@@ -47,7 +47,7 @@ QString TestEnvironment::databaseFile() const
     return m_dir.filePath(QStringLiteral("corvdb.sqlite"));
 }
 
-bool TestEnvironment::resetDatabase()
+void TestEnvironment::removeDatabaseFile()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(kDirectConnection, false);
@@ -58,6 +58,11 @@ bool TestEnvironment::resetDatabase()
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QFile::remove(databaseFile() + suffix);
     }
+}
+
+bool TestEnvironment::resetDatabase()
+{
+    removeDatabaseFile();
     QProcess sqlite;
     sqlite.setStandardInputFile(QStringLiteral(CORVELLA_SCHEMA));
     sqlite.start(QStringLiteral("sqlite3"), {databaseFile()});
@@ -71,7 +76,10 @@ bool TestEnvironment::resetDatabase()
 
 void TestEnvironment::breakDataSource()
 {
-    writeOdbcIni(m_dir.filePath(QStringLiteral("missing/folder/corvdb.sqlite")));
+    // The file goes, not the entry: unixODBC's ini library keeps what it read of the
+    // entry for 20 seconds while it stays loaded, as it does in a running program.
+    removeDatabaseFile();
+    writeOdbcIni(databaseFile());
 }
 
 void TestEnvironment::removeDataSource()

@@ -18,7 +18,7 @@ public:
 
     // Replaces the database file with a fresh one made from data/corvdb.sql.
     bool resetDatabase();
-    // Points the data source at a file that cannot be opened.
+    // Registers the data source with a database file that is not there.
     void breakDataSource();
     // Leaves the data source out of the ODBC file altogether.
     void removeDataSource();
@@ -32,6 +32,7 @@ public:
     QStringList rows(const QString &sql, const QVariantList &values = {}) const;
 
 private:
+    void removeDatabaseFile();
     void writeOdbcIni(const QString &databaseFile);
 
     QTemporaryDir m_dir;
