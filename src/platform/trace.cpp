@@ -62,8 +62,11 @@ public:
         static char storage[kBufferSize];
         std::fflush(stdout);
         std::setvbuf(stdout, storage, _IOFBF, sizeof storage);
-        std::thread([this] { flushWhenDue(); }).detach();
         std::atexit(closeAtExit);
+        // Waited for, so that no exit, however early, finds the thread half started.
+        std::unique_lock lock(m_mutex);
+        std::thread([this] { flushWhenDue(); }).detach();
+        m_wake.wait(lock, [this] { return m_running; });
     }
 
     void write(const QString &text)
@@ -119,6 +122,8 @@ private:
     void flushWhenDue()
     {
         std::unique_lock lock(m_mutex);
+        m_running = true;
+        m_wake.notify_all();
         for (;;) {
             if (!m_due || m_closed) {
                 m_wake.wait(lock);
@@ -134,6 +139,7 @@ private:
     std::condition_variable m_wake;
     std::optional<Clock::time_point> m_due; // when the oldest line not flushed must go out
     bool m_closed = false;
+    bool m_running = false;
 };
 
 Buffer &buffer()
