@@ -32,12 +32,6 @@ QList<QHostAddress> systemResolver(const QString &host)
     return info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>();
 }
 
-std::mutex resolverMutex;
-HostLookup::Resolver currentResolver = systemResolver;
-// Told apart so that a lookup begun by one resolver is never shared with a request
-// made after another took its place.
-quint64 resolverGeneration = 0;
-
 // What a lookup thread hands back; shared, since a caller that gave up leaves
 // the thread to finish on its own, and later callers may wait on it too.
 struct PendingLookup
@@ -48,25 +42,41 @@ struct PendingLookup
     QList<QHostAddress> addresses;
 };
 
-// The lookups under way, one per host name (and resolver): a request for a name
-// whose lookup is still running waits on that one, so a resolver that hangs holds
-// at most one thread per name, however many requests time out meanwhile.
-QHash<QPair<quint64, QString>, std::shared_ptr<PendingLookup>> pendingLookups;
+struct Lookups
+{
+    std::mutex mutex;
+    HostLookup::Resolver resolver = systemResolver;
+    // Told apart so that a lookup begun by one resolver is never shared with a request
+    // made after another took its place.
+    quint64 generation = 0;
+    // The lookups under way, one per host name (and resolver): a request for a name
+    // whose lookup is still running waits on that one, so a resolver that hangs holds
+    // at most one thread per name, however many requests time out meanwhile.
+    QHash<QPair<quint64, QString>, std::shared_ptr<PendingLookup>> pending;
+};
+
+Lookups &lookups()
+{
+    // Never destroyed: a lookup thread may still be running when the program ends.
+    static Lookups *instance = new Lookups;
+    return *instance;
+}
 
 std::shared_ptr<PendingLookup> startOrJoin(const QString &host)
 {
-    const std::lock_guard lock(resolverMutex);
-    const QPair<quint64, QString> key(resolverGeneration, host);
-    if (std::shared_ptr<PendingLookup> running = pendingLookups.value(key)) {
+    Lookups &all = lookups();
+    const std::lock_guard lock(all.mutex);
+    const QPair<quint64, QString> key(all.generation, host);
+    if (std::shared_ptr<PendingLookup> running = all.pending.value(key)) {
         return running;
     }
     auto pending = std::make_shared<PendingLookup>();
-    pendingLookups.insert(key, pending);
-    std::thread([pending, key, lookup = currentResolver] {
+    all.pending.insert(key, pending);
+    std::thread([&all, pending, key, lookup = all.resolver] {
         QList<QHostAddress> addresses = lookup(key.second);
         {
-            const std::lock_guard mapLock(resolverMutex);
-            pendingLookups.remove(key);
+            const std::lock_guard mapLock(all.mutex);
+            all.pending.remove(key);
         }
         const std::lock_guard resultLock(pending->mutex);
         pending->addresses = std::move(addresses);
@@ -178,9 +188,10 @@ namespace HostLookup {
 
 void setResolver(Resolver resolver)
 {
-    const std::lock_guard lock(resolverMutex);
-    currentResolver = resolver ? std::move(resolver) : systemResolver;
-    ++resolverGeneration;
+    Lookups &all = lookups();
+    const std::lock_guard lock(all.mutex);
+    all.resolver = resolver ? std::move(resolver) : systemResolver;
+    ++all.generation;
 }
 
 } // namespace HostLookup
