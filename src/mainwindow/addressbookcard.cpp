@@ -16,6 +16,7 @@
 #include "user.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,6 +33,9 @@ const QString kDefaultPrefix = QStringLiteral("011");
 const QColor kDarkGrey(64, 64, 64);
 // A short import ends without a progress dialog flashing up.
 constexpr int kImportProgressAfterMs = 500;
+// About as often as the windows repaint while a request waits: laying the text out
+// anew for every line would cost as much as a quick line's own inserts.
+constexpr qint64 kImportProgressTextEveryMs = 33;
 
 // The prefix and the rest of a table row's mobile text "011-1234567".
 QString prefixOf(const QString &phone)
@@ -499,9 +503,13 @@ ContactImport::Result AddressBookCard::importWithProgress(const QString &path)
     progress.setAutoReset(false);
     progress.setMinimumDuration(kImportProgressAfterMs);
     ContactImport import(m_db);
-    import.setProgress([&progress](qsizetype done, qsizetype total) {
+    QElapsedTimer sinceText;
+    import.setProgress([&progress, &sinceText](qsizetype done, qsizetype total) {
         progress.setMaximum(int(total));
-        progress.setLabelText(QStringLiteral("주소록을 가져오고 있습니다. (%1 / %2)").arg(done).arg(total));
+        if (!sinceText.isValid() || sinceText.elapsed() >= kImportProgressTextEveryMs) {
+            progress.setLabelText(QStringLiteral("주소록을 가져오고 있습니다. (%1 / %2)").arg(done).arg(total));
+            sinceText.start();
+        }
         progress.setValue(int(done));
     });
     return import.run(path, this);
