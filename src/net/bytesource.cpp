@@ -23,11 +23,6 @@ QString closedConnectionText()
     return QStringLiteral("the server closed the connection");
 }
 
-int waitMs(const QDeadlineTimer &deadline)
-{
-    return deadline.isForever() ? -1 : int(std::max<qint64>(0, deadline.remainingTime()));
-}
-
 QString socketProblem(const QTcpSocket &socket, const QDeadlineTimer &deadline)
 {
     if (socket.state() != QAbstractSocket::ConnectedState) {

@@ -53,10 +53,6 @@ private:
 // The text of a closed connection, the same for both kinds of source.
 QString closedConnectionText();
 
-// The time left before the deadline as a wait for Qt's blocking socket calls:
-// -1 for no deadline, never less than 0.
-int waitMs(const QDeadlineTimer &deadline);
-
 // Why a blocking wait on the socket came back empty: closed, timed out or its error.
 QString socketProblem(const QTcpSocket &socket, const QDeadlineTimer &deadline);
 
