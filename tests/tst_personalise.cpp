@@ -12,6 +12,8 @@ private Q_SLOTS:
     void oneText();
     void batch_data();
     void batch();
+    void namesFollowNumbers_data();
+    void namesFollowNumbers();
 };
 
 void TestPersonalise::oneText_data()
@@ -59,6 +61,10 @@ void TestPersonalise::batch_data()
     QTest::newRow("a typed number after the picked ones has no name")
         << "hi [n]" << QStringList{"A", "B"} << 3 << false << QStringList{};
     QTest::newRow("placeholder only") << "[n]" << QStringList{"A"} << 1 << false << QStringList{};
+    QTest::newRow("a number between picked ones has no name")
+        << "hi [n]" << QStringList{"A", QString(), "B"} << 3 << false << QStringList{};
+    QTest::newRow("an empty name is a name")
+        << "hi [n]" << QStringList{"A", ""} << 2 << true << QStringList{"hi A", "hi "};
 }
 
 void TestPersonalise::batch()
@@ -74,6 +80,40 @@ void TestPersonalise::batch()
     if (built) {
         QCOMPARE(*result, texts);
     }
+}
+
+void TestPersonalise::namesFollowNumbers_data()
+{
+    QTest::addColumn<QStringList>("numbers");
+    // Each pair: group, name; "-" for a number without a pick.
+    QTest::addColumn<QStringList>("paired");
+
+    // Picked: 0111 as A in g1, 0162 as B in g2, and 0111 again as C in g3.
+    QTest::newRow("in picked order") << QStringList{"0111", "0162", "0111"} << QStringList{"g1 A", "g2 B", "g3 C"};
+    QTest::newRow("reordered") << QStringList{"0162", "0111", "0111"} << QStringList{"g2 B", "g1 A", "g3 C"};
+    QTest::newRow("typed numbers have none") << QStringList{"0173", "0162", "0184"} << QStringList{"-", "g2 B", "-"};
+    QTest::newRow("more often than picked: the last pick")
+        << QStringList{"0111", "0111", "0111"} << QStringList{"g1 A", "g3 C", "g3 C"};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+}
+
+void TestPersonalise::namesFollowNumbers()
+{
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, paired);
+    const QList<MessageRules::Pick> picked{{"0111", "g1", "A"}, {"0162", "g2", "B"}, {"0111", "g3", "C"}};
+
+    const QList<MessageRules::Pick> result = MessageRules::pairByNumber(picked, numbers);
+
+    QCOMPARE(result.size(), numbers.size());
+    QStringList shown;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const MessageRules::Pick &pick = result.at(i);
+        QCOMPARE(pick.number, numbers.at(i));
+        QCOMPARE(pick.group.isNull(), pick.name.isNull());
+        shown << (pick.name.isNull() ? QStringLiteral("-") : pick.group + QLatin1Char(' ') + pick.name);
+    }
+    QCOMPARE(shown, paired);
 }
 
 QTEST_APPLESS_MAIN(TestPersonalise)

@@ -1,4 +1,5 @@
 #include "closedport.h"
+#include "codec.h"
 #include "corvella.h"
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void retryReachesOnlyTheRest_data();
     void retryReachesOnlyTheRest();
     void pickedRecipientsGetTheirNames();
+    void namesStayWithTheirNumbers_data();
+    void namesStayWithTheirNumbers();
     void personalisedCharge_data();
     void personalisedCharge();
     void chargedByGatewayLines_data();
@@ -149,7 +152,7 @@ QStringList TestSendRoad::gatewayLines() const
 {
     QStringList lines;
     for (const QByteArray &bytes : m_gateway.lines()) {
-        lines << QString::fromLatin1(bytes);
+        lines << Codec::fromCp949(bytes).value_or(QStringLiteral("<not CP949>"));
     }
     return lines;
 }
@@ -504,6 +507,61 @@ void TestSendRoad::pickedRecipientsGetTheirNames()
                                      "43|work|016|2222222|0212345678|Lee|hi Lee!|0|<null>|tester"}));
     QVERIFY(m_window->msg_jtxt_club()->text().isEmpty());
     QVERIFY(m_window->msg_jtxt_username()->text().isEmpty());
+}
+
+void TestSendRoad::namesStayWithTheirNumbers_data()
+{
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString greeting = QStringLiteral("[n]님 안녕하세요");
+    QTest::newRow("picked numbers reordered")
+        << "0162222222,0111111111" << greeting
+        << QStringList{line("16", "2222222", "이민수님 안녕하세요", kImmediate),
+                       line("11", "1111111", "김철수님 안녕하세요", kImmediate)}
+        << QStringList{"42|work|016|2222222|0212345678|이민수|이민수님 안녕하세요|0|<null>|tester",
+                       "43|family|011|1111111|0212345678|김철수|김철수님 안녕하세요|0|<null>|tester"};
+    QTest::newRow("a number typed before the picked ones")
+        << "0171112222,0111111111,0162222222,"
+        << "hi"
+        << QStringList{line("17", "1112222", "hi", kImmediate), line("11", "1111111", "hi", kImmediate),
+                       line("16", "2222222", "hi", kImmediate)}
+        << QStringList{"42|없음|017|1112222|0212345678|없음|hi|0|<null>|tester",
+                       "43|family|011|1111111|0212345678|김철수|hi|0|<null>|tester",
+                       "44|work|016|2222222|0212345678|이민수|hi|0|<null>|tester"};
+    // The typed number has no name to fill in, so nothing goes out at all.
+    QTest::newRow("a picked number replaced by a typed one")
+        << "0171112222,0162222222" << greeting << QStringList() << QStringList();
+    QTest::newRow("reordered, with a typed number between")
+        << "0162222222, 0183333333 ,0111111111"
+        << "hi"
+        << QStringList{line("16", "2222222", "hi", kImmediate), line("18", "3333333", "hi", kImmediate),
+                       line("11", "1111111", "hi", kImmediate)}
+        << QStringList{"42|work|016|2222222|0212345678|이민수|hi|0|<null>|tester",
+                       "43|없음|018|3333333|0212345678|없음|hi|0|<null>|tester",
+                       "44|family|011|1111111|0212345678|김철수|hi|0|<null>|tester"};
+}
+
+// A picked name belongs to the number it was picked with, wherever the subscriber
+// then moves that number; a typed number has none.
+void TestSendRoad::namesStayWithTheirNumbers()
+{
+    QFETCH(QString, receiver);
+    QFETCH(QString, message);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, rows);
+
+    m_window->messageCard()->setPicked({"0111111111", "0162222222"}, {"family", "work"},
+                                       {QStringLiteral("김철수"), QStringLiteral("이민수")});
+    fill(receiver, message);
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{lines.isEmpty() ? kFailed : kSent});
+    QCOMPARE(gatewayLines(), lines);
+    QCOMPARE(logRows(), rows);
 }
 
 void TestSendRoad::personalisedCharge_data()

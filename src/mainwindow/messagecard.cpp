@@ -63,8 +63,8 @@ struct MessageCard::Batch
 {
     QStringList numbers;
     QStringList texts;
-    QStringList groups;
-    QStringList names;
+    // One per number: its group and name, null for a number that was not picked.
+    QList<MessageRules::Pick> picks;
     bool picked = false;
     QString message;
     QString sender;
@@ -89,7 +89,8 @@ MessageCard::MessageCard(All_DataBase &db, Socket_Client &sc, QWidget *parent)
     // Numbers may be separated by commas and blanks in the receiver field only.
     new DigitFieldGuard(m_reciever,
                         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Backspace, Qt::Key_End, Qt::Key_Home, Qt::Key_Delete,
-                         Qt::Key_Control, Qt::Key_Shift, Qt::Key_CapsLock, Qt::Key_Dead_Grave, Qt::Key_Up, Qt::Key_Down},
+                         Qt::Key_Control, Qt::Key_Shift, Qt::Key_CapsLock, Qt::Key_Dead_Grave, Qt::Key_Up,
+                         Qt::Key_Down},
                         kDigitsOnly, QStringLiteral(", "));
     new DigitFieldGuard(m_sender,
                         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Backspace, Qt::Key_End, Qt::Key_Home, Qt::Key_Delete},
@@ -222,27 +223,30 @@ QComboBox *MessageCard::addCombo(const char *name, const QStringList &items, con
 
 void MessageCard::setPicked(const QStringList &numbers, const QStringList &groups, const QStringList &names)
 {
-    m_pickedGroups = groups;
-    m_pickedNames = names;
-    const auto withEach = [](const QStringList &list, QChar separator) {
-        QString field;
-        for (const QString &entry : list) {
-            field += entry + separator;
-        }
-        return field;
-    };
-    m_reciever->setText(withEach(numbers, QLatin1Char(',')));
-    m_club->setText(withEach(groups, QLatin1Char(' ')));
-    m_username->setText(withEach(names, QLatin1Char(' ')));
+    QList<MessageRules::Pick> picked;
+    picked.reserve(numbers.size());
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        picked.append({numbers.at(i), groups.value(i), names.value(i)});
+    }
+    showRecipients(numbers, picked);
 }
 
-QStringList MessageCard::entries(const QLineEdit *field, const QStringList &picked) const
+void MessageCard::showRecipients(const QStringList &numbers, const QList<MessageRules::Pick> &picked)
 {
-    QString shown;
-    for (const QString &entry : picked) {
-        shown += entry + QLatin1Char(' ');
+    m_picked = picked;
+    QString receivers;
+    QString groups;
+    QString names;
+    for (const QString &number : numbers) {
+        receivers += number + QLatin1Char(',');
     }
-    return field->text() == shown ? picked : MessageRules::listEntries(field->text());
+    for (const MessageRules::Pick &pick : picked) {
+        groups += pick.group + QLatin1Char(' ');
+        names += pick.name + QLatin1Char(' ');
+    }
+    m_reciever->setText(receivers);
+    m_club->setText(groups);
+    m_username->setText(names);
 }
 
 void MessageCard::msg_jtxtaMessage_textChanged()
@@ -315,11 +319,15 @@ void MessageCard::send_msg()
         return;
     }
     batch.message = Socket_Client::cleanMessage(m_message->toPlainText());
-    batch.picked = !m_club->text().isEmpty();
-    batch.groups = entries(m_club, m_pickedGroups);
-    batch.names = entries(m_username, m_pickedNames);
-    const std::optional<QStringList> texts =
-        MessageRules::personaliseAll(batch.message, batch.names, batch.numbers.size());
+    batch.picked = !m_picked.isEmpty();
+    // A name goes only to the number it was picked with, never to the one now at its place.
+    batch.picks = MessageRules::pairByNumber(m_picked, batch.numbers);
+    QStringList names;
+    names.reserve(batch.picks.size());
+    for (const MessageRules::Pick &pick : std::as_const(batch.picks)) {
+        names << pick.name;
+    }
+    const std::optional<QStringList> texts = MessageRules::personaliseAll(batch.message, names, batch.numbers.size());
     // A personalised message is charged by the gateway lines each filled-in text goes
     // out in; the counters show the template's estimate only.
     batch.pieces =
@@ -400,10 +408,10 @@ SendRun::Outcome MessageCard::run(const Batch &batch)
     SendBatch::Conversation conversation{{}, batch.gatewayMoment, batch.logMoment};
     conversation.recipients.reserve(batch.numbers.size());
     for (qsizetype i = 0; i < batch.numbers.size(); ++i) {
-        conversation.recipients.append({batch.numbers.at(i), batch.texts.at(i),
-                                        batch.picked ? batch.texts.at(i) : batch.message,
-                                        batch.picked ? batch.groups.value(i, kNone) : kNone,
-                                        batch.picked ? batch.names.value(i, kNone) : kNone, batch.pieces.at(i)});
+        const MessageRules::Pick &pick = batch.picks.at(i);
+        conversation.recipients.append(
+            {batch.numbers.at(i), batch.texts.at(i), batch.picked ? batch.texts.at(i) : batch.message,
+             pick.group.isNull() ? kNone : pick.group, pick.name.isNull() ? kNone : pick.name, batch.pieces.at(i)});
     }
     send.conversations = {conversation};
 
@@ -431,22 +439,18 @@ void MessageCard::keepUnaccepted(const Batch &batch, const QList<qsizetype> &acc
 {
     const QSet<qsizetype> done(accepted.cbegin(), accepted.cend());
     QStringList numbers;
-    QStringList groups;
-    QStringList names;
+    QList<MessageRules::Pick> picked;
     for (qsizetype i = 0; i < batch.numbers.size(); ++i) {
         if (done.contains(i)) {
             continue;
         }
         numbers << batch.numbers.at(i);
-        // Numbers typed after the picked ones stay unpaired, as they were.
-        if (batch.picked && i < batch.groups.size()) {
-            groups << batch.groups.at(i);
-        }
-        if (batch.picked && i < batch.names.size()) {
-            names << batch.names.at(i);
+        // Numbers that were not picked stay unpaired, as they were.
+        if (!batch.picks.at(i).name.isNull()) {
+            picked << batch.picks.at(i);
         }
     }
-    setPicked(numbers, groups, names);
+    showRecipients(numbers, picked);
 }
 
 void MessageCard::clearAfterSend(bool reserved)
@@ -460,8 +464,7 @@ void MessageCard::clearAfterSend(bool reserved)
     m_reciever->clear();
     m_club->clear();
     m_username->clear();
-    m_pickedGroups.clear();
-    m_pickedNames.clear();
+    m_picked.clear();
     m_message->setFocus();
     // A reserved send leaves the hidden bar full; only an immediate one rewinds it.
     if (!reserved) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardpanel.h"
+#include "messagerules.h"
 #include "sendrun.h"
 
 #include <QStringList>
@@ -40,7 +41,8 @@ public:
     ImageButton *msg_JButton1() const { return m_topUp; }
 
     // The recipient picker's result: one group and one name per number, so that a
-    // name holding a blank cannot shift the entries after it.
+    // name holding a blank cannot shift the entries after it. Each stays with its
+    // number, wherever the subscriber later moves that number in the receiver field.
     void setPicked(const QStringList &numbers, const QStringList &groups, const QStringList &names);
 
     // The send road: checks everything, then talks to the gateway, logs and charges.
@@ -64,8 +66,8 @@ private:
     void buildControls();
     void openSideWindow(void (SideWindowOpener::*open)(Corvella &));
     QComboBox *addCombo(const char *name, const QStringList &items, const QString &unit, int x, int y, int width);
-    // Entries of a picked list field: the picker's own lists while the field still shows them.
-    QStringList entries(const QLineEdit *field, const QStringList &picked) const;
+    // Addresses the numbers, with the picks among them in the group and name fields.
+    void showRecipients(const QStringList &numbers, const QList<MessageRules::Pick> &picked);
     static SendBatch::Charge charge(const Batch &batch);
     // Sends, logs and charges; the bar follows the recipients finished.
     SendRun::Outcome run(const Batch &batch);
@@ -101,6 +103,6 @@ private:
     ImageButton *m_send = nullptr;
     QLineEdit *m_club = nullptr;
     QLineEdit *m_username = nullptr;
-    QStringList m_pickedGroups;
-    QStringList m_pickedNames;
+    // What the picker handed over since the last accepted send.
+    QList<MessageRules::Pick> m_picked;
 };

@@ -85,9 +85,25 @@ QStringList recipients(const QString &field)
     return numbers;
 }
 
-QStringList listEntries(const QString &field)
+QList<Pick> pairByNumber(const QList<Pick> &picked, const QStringList &numbers)
 {
-    return field.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QHash<QString, QList<const Pick *>> picksOf;
+    for (const Pick &pick : picked) {
+        picksOf[pick.number] << &pick;
+    }
+    QHash<QString, qsizetype> seen;
+    QList<Pick> paired;
+    paired.reserve(numbers.size());
+    for (const QString &number : numbers) {
+        const QList<const Pick *> picks = picksOf.value(number);
+        if (picks.isEmpty()) {
+            paired.append({number, QString(), QString()});
+            continue;
+        }
+        const Pick *pick = picks.at(std::min(seen[number]++, picks.size() - 1));
+        paired.append({number, pick->group, pick->name});
+    }
+    return paired;
 }
 
 std::optional<QString> personalise(const QString &message, const QString &name)
@@ -110,7 +126,7 @@ std::optional<QStringList> personaliseAll(const QString &message, const QStringL
     const bool withName = message.contains(kPlaceholder);
     QStringList texts;
     for (qsizetype i = 0; i < count; ++i) {
-        if (withName && i >= names.size()) {
+        if (withName && names.value(i).isNull()) {
             return std::nullopt;
         }
         const std::optional<QString> text = personalise(message, names.value(i));

@@ -27,14 +27,24 @@ struct Span
 QList<Span> recipientSpans(const QString &field);
 // The receiver field's numbers, as recipientSpans finds them.
 QStringList recipients(const QString &field);
-// A picked list field (groups or names): the entries between blanks.
-QStringList listEntries(const QString &field);
+// A number as the recipient picker handed it over, with the group and name it was
+// picked with.
+struct Pick
+{
+    QString number;
+    QString group;
+    QString name;
+};
+// For each number, the pick it was made with, wherever it stands among the numbers:
+// its k-th occurrence takes its k-th pick (the last one when it occurs more often
+// than it was picked). A number that was not picked gets a null group and name.
+QList<Pick> pairByNumber(const QList<Pick> &picked, const QStringList &numbers);
 
 // One recipient's text with "[n]" filled with the name; nullopt when none can be
 // built (the message is placeholders only).
 std::optional<QString> personalise(const QString &message, const QString &name);
 // One text per recipient, name i for recipient i; nullopt when any recipient has
-// no text (no name at its place, or nothing around the placeholder).
+// no text (a null name or none at its place, or nothing around the placeholder).
 std::optional<QStringList> personaliseAll(const QString &message, const QStringList &names, qsizetype count);
 
 // The pieces each recipient is charged, in order: for a message with the name
