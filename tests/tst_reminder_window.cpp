@@ -71,6 +71,9 @@ const QString kCharge = QStringLiteral("cmd=charge&tel_grp=011&tel_no=9998888");
 const QString kFailed = QStringLiteral("예약 발송 메시지가 전송실패 되었습니다.다시 시도하세요");
 const QString kKimText = QStringLiteral("Corvella알림서비스입니다.1990-04-02은 김철수의 생일입니다.");
 const QString kLongName = QStringLiteral("이영희이영희이영희이영희이영희");
+const QString kBooked = QStringLiteral("예약이 성공적으로 처리되었습니다.");
+const QString kNoTiming = QStringLiteral(
+    "기념일 알림 시각이 정해지지 않았습니다.\n설정에서 기념일 알림설정의 일, 시, 분을 먼저 선택하십시요.");
 
 QString confirmRequest(const QString &tel_grp, const QString &tel_no, const QString &date)
 {
@@ -248,7 +251,7 @@ void TestReminderWindow::bookingThroughGateway()
 
     button("JButton2")->click();
 
-    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("예약이 성공적으로 처리되었습니다.")});
+    QCOMPARE(m_boxes.texts(), QStringList{kBooked});
     QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("CORVELLA - WARNING"));
     QVERIFY(m_gateway.waitForClosedConnections(2, 5000));
     QCOMPARE(m_gateway.connections(), 2);
@@ -304,9 +307,9 @@ void TestReminderWindow::bookingStopsBeforeAnyTraffic_data()
     QTest::newRow("balance not a number") << "1"
                                           << "" << true << true << QStringList();
     QTest::newRow("no reminder timing") << "1"
-                                        << "1000" << true << false << QStringList();
+                                        << "1000" << true << false << QStringList{kNoTiming};
     QTest::newRow("no reminder timing, junior device") << "2"
-                                                       << "1000" << true << false << QStringList();
+                                                       << "1000" << true << false << QStringList{kNoTiming};
     QTest::newRow("unknown sending method") << "3"
                                             << "1000" << true << true << QStringList();
     QTest::newRow("unknown sending method, nothing ticked")
@@ -391,7 +394,7 @@ void TestReminderWindow::bookingForTheJuniorDevice()
 
     button("JButton2")->click();
 
-    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("예약이 성공적으로 처리되었습니다.")});
+    QCOMPARE(m_boxes.texts(), QStringList{kBooked});
     QCOMPARE(m_gateway.connections(), 0);
     QStringList logged = logRows();
     QCOMPARE(logged.size(), 2);
@@ -425,7 +428,7 @@ void TestReminderWindow::windowLivesWhileALineWaits()
     button("JButton2")->click();
     gaps.stop();
 
-    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("예약이 성공적으로 처리되었습니다.")});
+    QCOMPARE(m_boxes.texts(), QStringList{kBooked});
     QCOMPARE(logRows().size(), 2);
     const qint64 longestGapMs = gaps.longestGapMs();
     QVERIFY2(longestGapMs < 200, qPrintable(QString::number(longestGapMs)));

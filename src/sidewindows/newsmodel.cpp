@@ -14,6 +14,7 @@ enum Column { Tick, Date, Kind, Name, Phone };
 
 const QString kGatewayMethod = QStringLiteral("1");
 const QString kDeviceMethod = QStringLiteral("2");
+const QString kTimingGroup = QStringLiteral("300");
 
 } // namespace
 
@@ -107,7 +108,9 @@ NewsModel::Booking NewsModel::confirm_Resv()
         const std::optional<QDateTime> moment = sendMoment(reminder.date);
         if (!moment) {
             Trace::line(QStringLiteral("기념일 예약 중단: 발송 시각이 없습니다: ") + reminder.date);
-            return {};
+            // The settings card shows a time before one is stored: say that it must be chosen.
+            const bool noTiming = m_db.get_Code_Count(kTimingGroup, User::userid) == QLatin1String("0");
+            return {noTiming ? Result::NoTiming : Result::Silent, 0};
         }
         reminder.moment = *moment;
     }

@@ -21,6 +21,7 @@ public:
         Confirmed,     // every ticked reminder was booked, at least one confirmed by the server
         Silent,        // nothing confirmed, or the booking could not start (traced)
         Incomplete,    // some ticked reminders could not be booked; they stay in the table
+        NoTiming,      // the subscriber has not chosen a reminder time; nothing was booked
     };
     struct Booking
     {

@@ -112,6 +112,10 @@ void Notice_Form::JButton2_actionPerformed()
     case NewsModel::Result::LowBalance:
         MessageBoxes::warning(this, QStringLiteral("잔액이 부족하여 예약할 수 없습니다. 코인을 충전하세요."));
         return;
+    case NewsModel::Result::NoTiming:
+        MessageBoxes::warning(this, QStringLiteral("기념일 알림 시각이 정해지지 않았습니다.\n"
+                                                   "설정에서 기념일 알림설정의 일, 시, 분을 먼저 선택하십시요."));
+        return;
     case NewsModel::Result::Confirmed:
         MessageBoxes::warning(this, QStringLiteral("예약이 성공적으로 처리되었습니다."));
         refreshMainWindow();
