@@ -15,6 +15,8 @@ private Q_SLOTS:
     void writesRow();
     void refusesRow_data();
     void refusesRow();
+    void recipientRowsAllOrNone_data();
+    void recipientRowsAllOrNone();
     void sendNumbersContinue();
     void unreadableSendNumber();
     void ownerBeforeSignIn();
@@ -93,8 +95,9 @@ void TestMessageLog::writesRow()
     QFETCH(QString, outcome);
 
     All_DataBase db;
-    db.setMsg_mst(QStringLiteral("친구"), QStringLiteral("0111234567"), QStringLiteral("0212345678"),
-                  QStringLiteral("김철수"), QStringLiteral("안녕하세요"), sendType, recvF, resvTime, sendFlag, 42);
+    QVERIFY(db.setMsg_mst(QStringLiteral("친구"), QStringLiteral("0111234567"), QStringLiteral("0212345678"),
+                          QStringLiteral("김철수"), QStringLiteral("안녕하세요"), sendType, recvF, resvTime, sendFlag,
+                          42));
     const QStringList parts = outcome.split(QLatin1Char('|'));
     const QString expected = QStringList{QStringLiteral("kim"), QStringLiteral("친구"), QStringLiteral("011"),
                                          QStringLiteral("1234567"), QStringLiteral("0212345678"), kNow,
@@ -131,9 +134,47 @@ void TestMessageLog::refusesRow()
     QFETCH(QString, resvTime);
 
     All_DataBase db;
-    db.setMsg_mst(QStringLiteral("없음"), telNoTotal, QStringLiteral("0212345678"), QStringLiteral("없음"),
-                  QStringLiteral("m"), sendType, recvF, resvTime, QStringLiteral("1"), 1);
+    QVERIFY(!db.setMsg_mst(QStringLiteral("없음"), telNoTotal, QStringLiteral("0212345678"), QStringLiteral("없음"),
+                           QStringLiteral("m"), sendType, recvF, resvTime, QStringLiteral("1"), 1));
     QCOMPARE(logRows(), QStringList());
+}
+
+void TestMessageLog::recipientRowsAllOrNone_data()
+{
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<bool>("refuseLast");
+
+    QTest::newRow("a few pieces") << 3 << false;
+    QTest::newRow("a few pieces, the last refused") << 3 << true;
+    QTest::newRow("more pieces than one statement takes") << 70 << false;
+    QTest::newRow("more pieces than one statement takes, the last refused") << 70 << true;
+}
+
+// One recipient's rows are written all or none, and the caller learns which.
+void TestMessageLog::recipientRowsAllOrNone()
+{
+    QFETCH(int, pieces);
+    QFETCH(bool, refuseLast);
+    QStringList msgs;
+    for (int i = 0; i < pieces; ++i) {
+        msgs << QStringLiteral("piece %1").arg(i);
+    }
+    if (refuseLast) {
+        QVERIFY(m_env.exec(QStringLiteral("CREATE TRIGGER refuse_last BEFORE INSERT ON msg_mst WHEN NEW.msg = '%1' "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                               .arg(msgs.last())));
+    }
+    All_DataBase db;
+    const std::optional<All_DataBase::MsgLogSend> send =
+        All_DataBase::msgLogSend(QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("1"));
+    QVERIFY(send);
+
+    const bool written = db.setMsg_mst(*send, QStringLiteral("없음"), QStringLiteral("0111234567"), QString(),
+                                       QStringLiteral("없음"), msgs, 7);
+
+    QCOMPARE(written, !refuseLast);
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT send_no) FROM msg_mst")),
+             QStringList{refuseLast ? QStringLiteral("0|0") : QStringLiteral("%1|1").arg(pieces)});
 }
 
 void TestMessageLog::sendNumbersContinue()

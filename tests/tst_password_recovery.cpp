@@ -49,6 +49,7 @@ private Q_SLOTS:
     void hintAnswer_data();
     void hintAnswer();
     void smsRoadSendsLogsAndCharges();
+    void smsRoadUnwrittenLogIsNoticed();
     void smsRoadBalance_data();
     void smsRoadBalance();
     void smsRoadGatewayRefused_data();
@@ -288,6 +289,30 @@ void TestPasswordRecovery::smsRoadSendsLogsAndCharges()
                           QStringLiteral("cmd=update_charge&charge=80&tel_grp=011&tel_no=1234567")}));
     QCOMPARE(m_boxes.texts(), QStringList{kSent});
     QVERIFY(!m_boxes.boxes.first().beep);
+    QVERIFY(!dialog.isVisible());
+}
+
+// The message went out and is charged although the store refused its row: after
+// the sent box a notice says that the history lacks it.
+void TestPasswordRecovery::smsRoadUnwrittenLogIsNoticed()
+{
+    QVERIFY(m_env.exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON msg_mst "
+                                      "BEGIN SELECT RAISE(ABORT, 'log refused'); END")));
+    answer(QStringLiteral("011,1234567,100,pw"));
+    Search_passwd1 dialog;
+    dialog.show();
+    fill(dialog);
+    dialog.JButton2_actionPerformed();
+
+    QVERIFY(m_gateway.waitForClosedConnections(1, 5000));
+    QCOMPARE(m_gateway.lines().size(), 1);
+    QVERIFY(m_env.rows(kLogColumns).isEmpty());
+    QVERIFY(m_server.waitUntilIdle());
+    QCOMPARE(requestsOf(QStringLiteral("update_charge")),
+             QStringList{QStringLiteral("cmd=update_charge&charge=80&tel_grp=011&tel_no=1234567")});
+    QCOMPARE(m_boxes.texts(),
+             QStringList({kSent, QStringLiteral("전송된 메시지 1건이 발송 내역에 기록되지 않았습니다.")}));
+    QCOMPARE(m_boxes.boxes.last().caption, QStringLiteral("알림"));
     QVERIFY(!dialog.isVisible());
 }
 

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void bookingStopsBeforeAnyTraffic();
     void refusedReminderStaysInTheWindow();
     void bookingForTheJuniorDevice();
+    void unwrittenLog_data();
+    void unwrittenLog();
     void windowLivesWhileALineWaits();
 
 private:
@@ -74,6 +76,7 @@ const QString kLongName = QStringLiteral("이영희이영희이영희이영희�
 const QString kBooked = QStringLiteral("예약이 성공적으로 처리되었습니다.");
 const QString kNoTiming = QStringLiteral(
     "기념일 알림 시각이 정해지지 않았습니다.\n설정에서 기념일 알림설정의 일, 시, 분을 먼저 선택하십시요.");
+const QString kUnlogged = QStringLiteral("전송된 메시지 2건이 발송 내역에 기록되지 않았습니다.");
 
 QString confirmRequest(const QString &tel_grp, const QString &tel_no, const QString &date)
 {
@@ -411,6 +414,51 @@ void TestReminderWindow::bookingForTheJuniorDevice()
     QCOMPARE(requests.filter(QStringLiteral("cmd=upt_memo_mst")).size(), 2);
     QCOMPARE(requests.last(), kCharge);
     QVERIFY(m_window->isHidden());
+}
+
+void TestReminderWindow::unwrittenLog_data()
+{
+    QTest::addColumn<QString>("method");
+
+    QTest::newRow("through the gateway") << "1";
+    QTest::newRow("for the junior device") << "2";
+}
+
+// The store refuses every log row. Through the gateway the reminders have gone out:
+// they stay booked, confirmed and charged, and a notice says that the history lacks
+// them. The junior device only ever sees logged rows: nothing has gone out.
+void TestReminderWindow::unwrittenLog()
+{
+    QFETCH(QString, method);
+    const bool throughGateway = method == QLatin1String("1");
+    QVERIFY(m_env.exec(QStringLiteral("UPDATE code_mst SET code_valu = ? WHERE code_grp = '200'"), {method}));
+    QVERIFY(m_env.exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON msg_mst "
+                                      "BEGIN SELECT RAISE(ABORT, 'log refused'); END")));
+    m_balance = QStringLiteral("40");
+    openWindow();
+    tickAll();
+    const QStringList rowsBefore = tableRows();
+
+    button("JButton2")->click();
+
+    QVERIFY(logRows().isEmpty());
+    if (throughGateway) {
+        QCOMPARE(m_boxes.texts(), QStringList({kBooked, kUnlogged}));
+        QCOMPARE(m_boxes.boxes.last().caption, QStringLiteral("알림"));
+        QVERIFY(m_gateway.waitForClosedConnections(2, 5000));
+        QCOMPARE(confirmed().size(), 2);
+        const QStringList requests = requestsAfter(6);
+        QCOMPARE(requests.filter(QStringLiteral("cmd=upt_memo_mst")).size(), 2);
+        QVERIFY(requests.contains(QStringLiteral("cmd=update_charge&charge=0&tel_grp=011&tel_no=9998888")));
+        QVERIFY(m_window->isHidden());
+    } else {
+        QCOMPARE(m_boxes.texts(), QStringList{kFailed});
+        QCOMPARE(m_gateway.connections(), 0);
+        QVERIFY(confirmed().isEmpty());
+        QCOMPARE(requestsAfter(2), QStringList({kNotices, kCharge}));
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(tableRows(), rowsBefore);
+    }
 }
 
 // The gateway answers each reminder's line only after a second: the window keeps

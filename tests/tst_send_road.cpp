@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void pickedRecipientsGetTheirNames();
     void namesStayWithTheirNumbers_data();
     void namesStayWithTheirNumbers();
+    void unwrittenLogIsNoticed();
+    void eachRecipientLoggedAtItsOwnMoment();
     void personalisedCharge_data();
     void personalisedCharge();
     void chargedByGatewayLines_data();
@@ -99,6 +102,25 @@ QString line(const QString &code, const QString &rnumb, const QString &msg, cons
 }
 
 const QString kImmediate = QStringLiteral("&sndtype=D&issoon=A");
+
+// Runs a minute for every real second, so rows written a fraction of a second apart
+// carry moments seconds apart. Puts the clock it replaced back when it goes.
+class FastClock final : public Clock
+{
+public:
+    explicit FastClock(const QDateTime &start) : m_start(start), m_replaced(&Clock::instance())
+    {
+        m_elapsed.start();
+        Clock::setInstance(this);
+    }
+    ~FastClock() override { Clock::setInstance(m_replaced); }
+    QDateTime now() const override { return m_start.addMSecs(m_elapsed.elapsed() * 60); }
+
+private:
+    QDateTime m_start;
+    QElapsedTimer m_elapsed;
+    Clock *m_replaced;
+};
 
 } // namespace
 
@@ -562,6 +584,51 @@ void TestSendRoad::namesStayWithTheirNumbers()
     QCOMPARE(m_boxes.texts(), QStringList{lines.isEmpty() ? kFailed : kSent});
     QCOMPARE(gatewayLines(), lines);
     QCOMPARE(logRows(), rows);
+}
+
+// The store refuses every log row: the messages went out and are charged, and after
+// the send's own box a notice says that the history lacks them.
+void TestSendRoad::unwrittenLogIsNoticed()
+{
+    QVERIFY(m_env.exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON msg_mst "
+                                      "BEGIN SELECT RAISE(ABORT, 'log refused'); END")));
+    fill(QStringLiteral("0111111111,0162222222"), QStringLiteral("hi"));
+
+    m_window->send_msg();
+
+    QCOMPARE(gatewayLines().size(), 2);
+    QVERIFY(logRows().isEmpty());
+    QCOMPARE(m_boxes.texts(),
+             QStringList({kSent, QStringLiteral("전송된 메시지 2건이 발송 내역에 기록되지 않았습니다.")}));
+    QCOMPARE(m_boxes.boxes.last().caption, QStringLiteral("알림"));
+    QVERIFY(m_account.waitForRequests(1));
+    QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=960&tel_grp=011&tel_no=9998888"});
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("960"));
+    QVERIFY(m_window->msg_jtxt_reciever()->text().isEmpty());
+}
+
+// Each recipient's rows carry the moment they were written, not the moment the send began.
+void TestSendRoad::eachRecipientLoggedAtItsOwnMoment()
+{
+    FastClock clock(m_clock.moment);
+    m_gateway.setScript({.replies = {}, .replyDelayMs = 100});
+    fill(QStringLiteral("0111111111,0162222222,0183333333"), QStringLiteral("hi"));
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    const QStringList moments = m_env.rows(
+        QStringLiteral("SELECT regi_date, regi_time, send_time FROM msg_mst WHERE send_no > 41 ORDER BY send_no"));
+    QCOMPARE(moments.size(), 3);
+    QStringList distinct;
+    for (const QString &row : moments) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        QCOMPARE(cells.at(1), cells.at(0));
+        QCOMPARE(cells.at(2), cells.at(0));
+        distinct << cells.at(0);
+    }
+    distinct.removeDuplicates();
+    QCOMPARE(distinct.size(), 3);
 }
 
 void TestSendRoad::personalisedCharge_data()

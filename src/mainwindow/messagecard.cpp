@@ -390,6 +390,7 @@ void MessageCard::send_msg()
             keepUnaccepted(batch, accepted);
         }
     }
+    noticeUnlogged(owner, outcome.unlogged.size());
     emit historyReloadRequested();
 }
 

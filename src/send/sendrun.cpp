@@ -1,6 +1,7 @@
 #include "sendrun.h"
 
 #include "messagerules.h"
+#include "seams.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
 #include "trace.h"
@@ -123,9 +124,14 @@ void SendRun::finish(const SendBatch::Conversation &conversation, const SendBatc
                         .arg(QString::number(index + 1), QString::number(m_total)));
         return;
     }
-    // Without its row the junior device never sees a message: it has not gone out.
-    if (!log(conversation, recipient) && !m_batch->throughGateway) {
-        return;
+    if (!log(conversation, recipient)) {
+        // Without its row the junior device never sees a message: it has not gone out.
+        if (!m_batch->throughGateway) {
+            Trace::line(QStringLiteral("전송: 수신자 %1/%2의 기록을 남기지 못해 보내지 않았습니다")
+                            .arg(QString::number(index + 1), QString::number(m_total)));
+            return;
+        }
+        m_outcome.unlogged << index;
     }
     m_outcome.accepted << index;
     m_chargedPieces += recipient.pieces;
@@ -155,9 +161,9 @@ bool SendRun::log(const SendBatch::Conversation &conversation, const SendBatch::
         return false;
     }
     ++*m_sendNo;
-    m_store.setMsg_mst(*m_logSend, recipient.group, recipient.number, m_batch->callback, recipient.name,
-                       m_batch->logPerPiece ? logPieces(recipient.logText) : QStringList{recipient.logText}, *m_sendNo);
-    return true;
+    return m_store.setMsg_mst(*m_logSend, recipient.group, recipient.number, m_batch->callback, recipient.name,
+                              m_batch->logPerPiece ? logPieces(recipient.logText) : QStringList{recipient.logText},
+                              *m_sendNo);
 }
 
 QStringList SendRun::logPieces(const QString &text)
@@ -181,4 +187,12 @@ void SendRun::reportBalance()
     }
     Socket_Client_log().setUpdateCharge(QString::number(*balance), m_batch->charge->telGrp, m_batch->charge->telNo);
     m_outcome.balance = balance;
+}
+
+void noticeUnlogged(QWidget *parent, qsizetype unlogged)
+{
+    if (unlogged > 0) {
+        MessageBoxes::notice(parent,
+                             QStringLiteral("전송된 메시지 %1건이 발송 내역에 기록되지 않았습니다.").arg(unlogged));
+    }
 }

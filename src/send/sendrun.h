@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
 class Socket_Client;
 
 // One send, fixed once the sender's checks have passed: who gets which text, how it
@@ -74,6 +75,9 @@ public:
         // In order: the recipients whose every line was answered 0 (without the
         // gateway: those logged).
         QList<qsizetype> accepted;
+        // Of those, the recipients that went out through the gateway but whose log
+        // rows could not be written: sent and charged, missing from the history.
+        QList<qsizetype> unlogged;
         // The balance reported to the account server, when one was.
         std::optional<qint64> balance;
     };
@@ -94,7 +98,7 @@ private:
     // logs it and counts it accepted when every answer was 0.
     void finish(const SendBatch::Conversation &conversation, const SendBatch::Recipient &recipient, qsizetype index,
                 bool answeredZero);
-    // Writes the recipient's rows; false when it could not be logged.
+    // Writes the recipient's rows, all or none; false when they could not be written.
     bool log(const SendBatch::Conversation &conversation, const SendBatch::Recipient &recipient);
     QStringList logPieces(const QString &text);
     void reportBalance();
@@ -118,3 +122,7 @@ private:
     // A batch mostly logs one text for many recipients: each is split once.
     QHash<QString, QStringList> m_logPieces;
 };
+
+// Shown after a send's own box when messages went out that the sending history lacks,
+// so the subscriber does not look for them there in vain.
+void noticeUnlogged(QWidget *parent, qsizetype unlogged);

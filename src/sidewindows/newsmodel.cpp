@@ -146,12 +146,12 @@ NewsModel::Booking NewsModel::confirm_Resv()
             confirmed = true;
         }
     });
-    run.run(batch);
+    const qsizetype unlogged = run.run(batch).unlogged.size();
     keepRowsExcept(booked);
     if (booked.size() < ticked.size()) {
-        return {Result::Incomplete, booked.size()};
+        return {Result::Incomplete, booked.size(), unlogged};
     }
-    return {confirmed ? Result::Confirmed : Result::Silent, booked.size()};
+    return {confirmed ? Result::Confirmed : Result::Silent, booked.size(), unlogged};
 }
 
 void NewsModel::keepRowsExcept(const QList<int> &booked)

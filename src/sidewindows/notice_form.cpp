@@ -6,6 +6,7 @@
 #include "listtable.h"
 #include "newsmodel.h"
 #include "seams.h"
+#include "sendrun.h"
 #include "socket_client_log.h"
 #include "textfit.h"
 
@@ -118,6 +119,7 @@ void Notice_Form::JButton2_actionPerformed()
         return;
     case NewsModel::Result::Confirmed:
         MessageBoxes::warning(this, QStringLiteral("예약이 성공적으로 처리되었습니다."));
+        noticeUnlogged(this, booking.unlogged);
         refreshMainWindow();
         hide();
         deleteLater();
@@ -128,6 +130,7 @@ void Notice_Form::JButton2_actionPerformed()
     case NewsModel::Result::Silent:
         break;
     }
+    noticeUnlogged(this, booking.unlogged);
     // Booked reminders were charged even though the window stays: the main window must
     // not keep the old balance, which its next send would write back to the server.
     if (booking.booked > 0) {

@@ -177,10 +177,12 @@ void Search_passwd1::sendBySms(const Member &member)
                                          1};
     batch.conversations = {SendBatch::Conversation{{recipient}, {}, {}}};
     Socket_Client gateway;
-    if (SendRun(gateway, db).run(batch).accepted.isEmpty()) {
+    const SendRun::Outcome outcome = SendRun(gateway, db).run(batch);
+    if (outcome.accepted.isEmpty()) {
         MessageBoxes::warning(this, QStringLiteral("비밀번호 메시지 발송에 실패하였습니다. 다시 시도하세요"));
         return;
     }
     MessageBoxes::warning(this, QStringLiteral("비밀번호 메시지가 발송되었습니다."));
+    noticeUnlogged(this, outcome.unlogged.size());
     close();
 }

@@ -47,30 +47,28 @@ public:
 
     // Message log, emoticons and the external sender's queue.
     // The row belongs to owner; without one, to the signed-in ID ("null" before sign-in).
-    void setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
+    // False (traced) when the row could not be written.
+    bool setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
                     const QString &cust_name, const QString &msg, const QString &send_type, const QString &recv_f,
                     const QString &resv_time, const QString &send_flag, qint64 send_no,
                     const QString &owner = QString());
     // What the rows of one send share, read and checked once for all of them: the
-    // owner, the moment of writing, the outcome and the reservation moment.
+    // owner, the outcome and the reservation moment.
     struct MsgLogSend
     {
         QString owner;
-        QString moment;
-        QString entryDate;
         QString sendType;
         QString recvFlag;
         QString stat;
-        QVariant reserved;
-        QString sendTime;
+        QString reserved; // the reservation moment as stored; null for an immediate send
     };
     // nullopt (traced) when the reply or the reservation text cannot be read.
     static std::optional<MsgLogSend> msgLogSend(const QString &send_type, const QString &recv_f,
                                                 const QString &resv_time, const QString &send_flag,
                                                 const QString &owner = QString());
-    // One recipient's rows of that send, one per text, written together; a failure is
-    // traced and leaves the rows out.
-    void setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
+    // One recipient's rows of that send, one per text, written all or none and stamped
+    // with the moment of writing; false (traced) when they could not be written.
+    bool setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
                     const QString &sender_no, const QString &cust_name, const QStringList &msgs, qint64 send_no);
     // The highest send number over all rows, 0 for an empty table; nullopt when it
     // cannot be read, so that nothing is logged under a guessed number.

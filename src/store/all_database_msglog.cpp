@@ -57,18 +57,13 @@ void refuseRow(const QString &details)
 
 } // namespace
 
-void All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
+bool All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
                               const QString &cust_name, const QString &msg, const QString &send_type,
                               const QString &recv_f, const QString &resv_time, const QString &send_flag, qint64 send_no,
                               const QString &owner)
 {
-    if (tel_no_total.size() < 3) {
-        refuseRow(QStringLiteral("전화번호가 3자리 미만입니다"));
-        return;
-    }
-    if (const std::optional<MsgLogSend> send = msgLogSend(send_type, recv_f, resv_time, send_flag, owner)) {
-        setMsg_mst(*send, grp_name, tel_no_total, sender_no, cust_name, QStringList{msg}, send_no);
-    }
+    const std::optional<MsgLogSend> send = msgLogSend(send_type, recv_f, resv_time, send_flag, owner);
+    return send && setMsg_mst(*send, grp_name, tel_no_total, sender_no, cust_name, QStringList{msg}, send_no);
 }
 
 std::optional<All_DataBase::MsgLogSend> All_DataBase::msgLogSend(const QString &send_type, const QString &recv_f,
@@ -99,44 +94,62 @@ std::optional<All_DataBase::MsgLogSend> All_DataBase::msgLogSend(const QString &
         }
     }
     send.owner = !owner.isNull() ? owner : User::userid.isEmpty() ? kNoOwner : User::userid;
-    send.moment = now();
-    send.entryDate = QString(send.moment).remove(QLatin1Char('-')).left(8);
-    send.reserved = QVariant(QMetaType::fromType<QString>());
-    send.sendTime = send.moment;
     if (send_type == QLatin1String("1") || send_type == QLatin1String("2")) {
         const std::optional<QDateTime> at = ReservationMoment::fromLogText(resv_time);
         if (!at) {
             refuseRow(QStringLiteral("예약 시간이 올바르지 않습니다: \"%1\"").arg(resv_time));
             return std::nullopt;
         }
-        send.sendTime = at->toString(kStoredMoment);
-        send.reserved = send.sendTime;
+        send.reserved = at->toString(kStoredMoment);
     }
     return send;
 }
 
-void All_DataBase::setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
+bool All_DataBase::setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
                               const QString &sender_no, const QString &cust_name, const QStringList &msgs,
                               qint64 send_no)
 {
     if (tel_no_total.size() < 3) {
         refuseRow(QStringLiteral("전화번호가 3자리 미만입니다"));
-        return;
+        return false;
     }
-    for (qsizetype first = 0; first < msgs.size(); first += kRowsPerInsert) {
-        const qsizetype count = std::min(kRowsPerInsert, msgs.size() - first);
+    // Each row carries the moment it is written, not the moment the send began.
+    const QString moment = now();
+    const QString entryDate = QString(moment).remove(QLatin1Char('-')).left(8);
+    const QString sendTime = send.reserved.isNull() ? moment : send.reserved;
+    const QVariant reserved = send.reserved.isNull() ? QVariant(QMetaType::fromType<QString>()) : send.reserved;
+    const auto insert = [&](qsizetype first, qsizetype count) {
         QVariantList values;
         values.reserve(count * 17);
         for (qsizetype i = first; i < first + count; ++i) {
-            values << send.owner << grp_name << tel_no_total.left(3) << tel_no_total.mid(3) << sender_no << send.moment
-                   << send.entryDate << cust_name << msgs.at(i) << send.sendType << QStringLiteral("1") << send.recvFlag
-                   << send.stat << send.reserved << send.moment << send.sendTime << send_no;
+            values << send.owner << grp_name << tel_no_total.left(3) << tel_no_total.mid(3) << sender_no << moment
+                   << entryDate << cust_name << msgs.at(i) << send.sendType << QStringLiteral("1") << send.recvFlag
+                   << send.stat << reserved << moment << sendTime << send_no;
         }
         QSqlQuery query;
         if (!run(query, msgInsert(count), values)) {
             refuseRow(query.lastError().text());
+            return false;
         }
+        return true;
+    };
+    // One statement is written whole or not at all; a longer text takes several,
+    // which one transaction keeps together.
+    if (msgs.size() <= kRowsPerInsert) {
+        return insert(0, msgs.size());
     }
+    const bool written = inTransaction([&] {
+        for (qsizetype first = 0; first < msgs.size(); first += kRowsPerInsert) {
+            if (!insert(first, std::min(kRowsPerInsert, msgs.size() - first))) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!written) {
+        refuseRow(QStringLiteral("수신자의 기록을 모두 쓰지 못해 되돌렸습니다"));
+    }
+    return written;
 }
 
 std::optional<qint64> All_DataBase::getMsgMst_Max()
