@@ -1,18 +1,17 @@
-// A contact file as the import reads it: decoded, cut into lines, each line parsed.
+// A contact file as the import reads it: cut into lines, each decoded line parsed.
 #include "contactfile.h"
 #include "fuzztarget.h"
 #include "socket_client_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::optional<QString> text = ContactFile::decode(fuzzBytes(data, size));
-    if (!text) {
-        return 0;
-    }
-    for (const QString &line : ContactFile::lines(*text)) {
-        FUZZ_CHECK(!line.contains(QLatin1Char('\n')));
+    for (const std::optional<QString> &line : ContactFile::lines(fuzzBytes(data, size))) {
+        if (!line) {
+            continue;
+        }
+        FUZZ_CHECK(!line->contains(QLatin1Char('\n')));
         QString why;
-        const std::optional<ContactLine> contact = ContactFile::parse(line, &why);
+        const std::optional<ContactLine> contact = ContactFile::parse(*line, &why);
         if (!contact) {
             FUZZ_CHECK(!why.isEmpty());
             continue;

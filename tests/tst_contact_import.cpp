@@ -66,6 +66,8 @@ private Q_SLOTS:
     void invalidLineIsSkipped_data();
     void invalidLineIsSkipped();
     void mixedFileCountsSkippedLines();
+    void undecodableCp949LineIsSkipped_data();
+    void undecodableCp949LineIsSkipped();
     void fieldsOfALine_data();
     void fieldsOfALine();
     void existingLineAsksToOverwrite();
@@ -211,6 +213,42 @@ void TestContactImport::mixedFileCountsSkippedLines()
                                        QStringLiteral("016|2223333|이|없음|") + kTime,
                                        QStringLiteral("018|44445555|윤|없음|") + kTime}));
     QVERIFY(m_server.requestTexts().filter(QStringLiteral("tel_grp=010")).isEmpty());
+}
+
+// A byte that is neither UTF-8 nor code page 949 (a Latin-1 "é" typed into a
+// Korean spreadsheet) costs its own line only.
+void TestContactImport::undecodableCp949LineIsSkipped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("badLine");
+    const QByteArray kim = Codec::toCp949(QStringLiteral("0111234567,김,친구"));
+    const QByteArray lee = Codec::toCp949(QStringLiteral("0162223333,이,가족"));
+    const QByteArray beforeComma = QByteArray("0173334444,Ren\xE9") + Codec::toCp949(QStringLiteral(",친구"));
+    const QByteArray atLineEnd = Codec::toCp949(QStringLiteral("0173334444,박,Ren")) + '\xE9';
+    QTest::newRow("before a comma, middle line") << kim + '\n' + beforeComma + '\n' + lee + '\n' << 2;
+    QTest::newRow("before CR LF, middle line") << kim + "\r\n" + atLineEnd + "\r\n" + lee + "\r\n" << 2;
+    QTest::newRow("last line without line end") << kim + '\n' + lee + '\n' + atLineEnd << 3;
+}
+
+void TestContactImport::undecodableCp949LineIsSkipped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, badLine);
+    All_DataBase db;
+    AddressBookCard card(db);
+    QByteArray trace;
+    {
+        CapturedOutput out(1);
+        card.getContents(writeFile(QStringLiteral("contacts.csv"), bytes));
+        trace = out.text();
+    }
+    QCOMPARE(m_boxes.texts(), QStringList{summary(2, 1)});
+    QCOMPARE(customers(), (QStringList{QStringLiteral("011|1234567|김|없음|") + kTime,
+                                       QStringLiteral("016|2223333|이|없음|") + kTime}));
+    QCOMPARE(memberships(),
+             (QStringList{QStringLiteral("친구|011|1234567|김"), QStringLiteral("가족|016|2223333|이")}));
+    QCOMPARE(m_server.requestTexts().size(), 6);
+    QVERIFY(trace.contains(QStringLiteral("주소록 %1번째 줄 건너뜀").arg(badLine).toUtf8()));
 }
 
 void TestContactImport::fieldsOfALine_data()

@@ -5,38 +5,50 @@
 #include "socket_client_log.h"
 
 #include <QStringDecoder>
+#include <QStringList>
 
 namespace {
 
 const QString kNoEmail = QStringLiteral("없음");
 
+// Cut at line feeds, each piece without the carriage return before its feed; a
+// final line end opens no line. Also on code page 949 bytes: neither LF nor CR is
+// ever part of a double-byte character.
+template <typename Text>
+QList<Text> splitLines(const Text &text)
+{
+    QList<Text> result = text.split('\n');
+    if (!result.isEmpty() && result.last().isEmpty()) {
+        result.removeLast();
+    }
+    for (Text &line : result) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 namespace ContactFile {
 
-std::optional<QString> decode(const QByteArray &bytes)
+QList<std::optional<QString>> lines(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
+    QList<std::optional<QString>> result;
     if (!utf8.hasError()) {
         if (text.startsWith(QChar(0xFEFF))) {
             text.remove(0, 1);
         }
-        return text;
-    }
-    return Codec::fromCp949(bytes);
-}
-
-QStringList lines(const QString &text)
-{
-    QStringList result = text.split(QLatin1Char('\n'));
-    if (!result.isEmpty() && result.last().isEmpty()) {
-        result.removeLast();
-    }
-    for (QString &line : result) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
+        for (const QString &line : splitLines(text)) {
+            result.append(line);
         }
+        return result;
+    }
+    for (const QByteArray &line : splitLines(bytes)) {
+        result.append(Codec::fromCp949(line));
     }
     return result;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -20,11 +20,11 @@ struct ContactLine
 // The contact file exported from a spreadsheet: comma-separated, one customer a line.
 namespace ContactFile {
 
+// The lines of the file without their line ends; a final line end opens no line.
 // UTF-8 (with or without a byte-order mark) when the bytes are valid UTF-8, else
-// code page 949; nullopt when they are neither.
-std::optional<QString> decode(const QByteArray &bytes);
-// The lines of the text without their line ends; a final line end opens no line.
-QStringList lines(const QString &text);
+// each line on its own in code page 949: a line that does not decode is nullopt,
+// so that one stray byte costs only its own line.
+QList<std::optional<QString>> lines(const QByteArray &bytes);
 // The line's fields, or nullopt with the reason in why when the line cannot be
 // imported: fewer than three fields, a number the gateway would refuse, or a
 // character the account server reads as structure.

@@ -14,27 +14,28 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
         Trace::error(QStringLiteral("주소록 파일을 열 수 없습니다: ") + file.errorString());
         return {Outcome::Unreadable, 0};
     }
-    const std::optional<QString> text = ContactFile::decode(file.readAll());
+    const QList<std::optional<QString>> lines = ContactFile::lines(file.readAll());
     file.close();
-    if (!text) {
-        Trace::error(QStringLiteral("주소록 파일을 읽을 수 없습니다: ") + path);
-        return {Outcome::Unreadable, 0};
-    }
 
     ContactWriters writers(m_db);
     int count = 0;
     int skipped = 0;
-    const QStringList lines = ContactFile::lines(*text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (m_progress && i > 0) {
             m_progress(i, lines.size());
         }
+        const std::optional<QString> &line = lines[i];
         QString why;
-        const std::optional<ContactLine> contact = ContactFile::parse(lines[i], &why);
+        std::optional<ContactLine> contact;
+        if (line) {
+            contact = ContactFile::parse(*line, &why);
+        } else {
+            why = QStringLiteral("CP949로 읽을 수 없는 문자");
+        }
         if (!contact) {
             // Line numbers only: the line itself is the subscriber's address book.
             Trace::line(QStringLiteral("주소록 %1번째 줄 건너뜀: %2").arg(i + 1).arg(why));
-            if (!lines[i].trimmed().isEmpty()) {
+            if (!line || !line->trimmed().isEmpty()) {
                 ++skipped;
             }
             continue;

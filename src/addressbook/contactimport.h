@@ -14,7 +14,7 @@ class ContactImport
 {
 public:
     enum class Outcome {
-        Unreadable, // the file could not be opened or decoded; nothing was written
+        Unreadable, // the file could not be opened; nothing was written
         Completed,
         Offline, // the account server could not be reached; the lines before stay
     };
