@@ -16,6 +16,8 @@ private Q_SLOTS:
     void userFileIsTheDriverManagers();
     void declares_data();
     void declares();
+    void databaseFile_data();
+    void databaseFile();
 
 private:
     QTemporaryDir m_dir;
@@ -115,6 +117,39 @@ void TestDataSource::declares()
         file.write(content);
     }
     QCOMPARE(DataSourceFile::declares(path, QStringLiteral("corvdb")), declared);
+}
+
+void TestDataSource::databaseFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("own entry") << QByteArray("[corvdb]\nDriver=SQLite3\nDatabase=/data/corvdb.sqlite\nBigInt=1\n")
+                               << QStringLiteral("/data/corvdb.sqlite");
+    QTest::newRow("key without case, blanks around")
+        << QByteArray("[CorvDB]\r\n  database  =  /data/with blank.sqlite  \r\n")
+        << QStringLiteral("/data/with blank.sqlite");
+    QTest::newRow("another entry's file is not ours")
+        << QByteArray("[other]\nDatabase=/data/other.sqlite\n[corvdb]\nDriver=SQLite3\n[third]\nDatabase=/x\n")
+        << QString();
+    QTest::newRow("commented out") << QByteArray("[corvdb]\n;Database=/data/old.sqlite\nDatabase=/data/new.sqlite\n")
+                                   << QStringLiteral("/data/new.sqlite");
+    QTest::newRow("key only in a longer key") << QByteArray("[corvdb]\nDatabaseName=/data/x.sqlite\n") << QString();
+    QTest::newRow("no entry") << QByteArray("[corvdb2]\nDatabase=/data/x.sqlite\n") << QString();
+    QTest::newRow("no file") << QByteArray() << QString();
+}
+
+void TestDataSource::databaseFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, database);
+    const QString path = m_dir.filePath(QStringLiteral("database.ini"));
+    QFile::remove(path);
+    if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QCOMPARE(DataSourceFile::databaseFile(path, QStringLiteral("corvdb")), database);
 }
 
 QTEST_APPLESS_MAIN(TestDataSource)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Brings a Debian 12 machine to the point where Corvella builds and runs:
-# installs the missing Debian packages, creates the local database file and
-# registers the user data source "corvdb". Every step is skipped when done.
+# installs the missing Debian packages, registers the user data source "corvdb"
+# and creates the local database file that it names. Every step is skipped when done.
 set -euo pipefail
 
 packages=(qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-odbc libqt6sql6-sqlite unixodbc unixodbc-dev
@@ -23,13 +23,6 @@ fi
 # The user's own database and data source; tests never use these.
 if [[ "${CORVELLA_SKIP_USER_DSN:-}" != 1 ]]; then
     here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/corvella"
-    db_file="$data_dir/corvdb.sqlite"
-    if [[ ! -f "$db_file" ]]; then
-        mkdir -p "$data_dir"
-        sqlite3 "$db_file" < "$here/data/corvdb.sql"
-        echo "setup: created $db_file"
-    fi
     # The file the driver manager reads user data sources from: $ODBCINI, else the
     # account's own home, whatever $HOME says.
     odbc_ini=$(odbcinst -j | sed -n 's/^USER DATA SOURCES\.*: //p')
@@ -39,10 +32,65 @@ if [[ "${CORVELLA_SKIP_USER_DSN:-}" != 1 ]]; then
     fi
     if ! grep -qi '^[[:space:]]*\[corvdb\][[:space:]]*$' "$odbc_ini" 2>/dev/null; then
         entry=$(mktemp)
-        printf '[corvdb]\nDriver=SQLite3\nDatabase=%s\nBigInt=1\nTimeout=5000\nJournalMode=WAL\nSyncPragma=NORMAL\n' \
-            "$db_file" > "$entry"
+        cat >"$entry" <<EOF
+[corvdb]
+Driver=SQLite3
+Database=${XDG_DATA_HOME:-$HOME/.local/share}/corvella/corvdb.sqlite
+BigInt=1
+Timeout=5000
+JournalMode=WAL
+SyncPragma=NORMAL
+NoCreat=1
+EOF
         odbcinst -i -s -h -f "$entry" >/dev/null
         rm -f "$entry"
         echo "setup: registered data source corvdb in $odbc_ini"
+    fi
+
+    # The entry as the driver manager reads it; the client opens the file it names,
+    # which need not be under this $HOME.
+    entry=$(odbcinst -q -s -n corvdb)
+    entry_value() { sed -n "s/^$1=//Ip" <<<"$entry" | head -n 1; }
+    # Only an SQLite entry, as this script writes it, is this script's to mend.
+    driver=$(entry_value Driver)
+    if [[ "${driver,,}" == sqlite3 ]]; then
+        # Without NoCreat the driver makes an empty file in place of a missing one.
+        if [[ "$(entry_value NoCreat)" != 1 ]]; then
+            edited=$(mktemp)
+            # NoCreat=1 right under the first [corvdb], any other NoCreat of it dropped.
+            awk '
+                { line = $0; gsub(/^[ \t]+|[ \t\r]+$/, "", line) }
+                line ~ /^\[/ {
+                    inside = !seen && tolower(line) == "[corvdb]"
+                    seen = seen || inside
+                    print
+                    if (inside) print "NoCreat=1"
+                    next
+                }
+                inside && index(line, "=") {
+                    key = line
+                    sub(/[ \t]*=.*/, "", key)
+                    if (tolower(key) == "nocreat") next
+                }
+                { print }
+            ' "$odbc_ini" > "$edited"
+            # Written in place, so the file keeps its owner, mode and links.
+            cat "$edited" > "$odbc_ini"
+            rm -f "$edited"
+            echo "setup: set NoCreat=1 for data source corvdb in $odbc_ini"
+        fi
+        db_file=$(entry_value Database)
+        if [[ -z "$db_file" ]]; then
+            echo "setup: data source corvdb in $odbc_ini names no database file" >&2
+            exit 1
+        fi
+        # Missing, or empty: no bytes, or a database without any table (what the
+        # driver leaves in place of a missing file when the entry lacked NoCreat).
+        if [[ ! -s "$db_file" || "$(sqlite3 "$db_file" 'SELECT count(*) FROM sqlite_master' 2>/dev/null)" == 0 ]]; then
+            mkdir -p "$(dirname "$db_file")"
+            # All or nothing: a failed run leaves the file empty for the next one.
+            { echo 'BEGIN;'; cat "$here/data/corvdb.sql"; echo 'COMMIT;'; } | sqlite3 -bail "$db_file"
+            echo "setup: created $db_file"
+        fi
     fi
 fi

@@ -35,21 +35,27 @@ QLabel *captionLabel(const QString &image, const QString &text, QWidget *parent,
 }
 
 // Without the local database nothing sent or charged would be recorded, so the
-// program refuses to go on and says where the data source is looked for.
-bool localDatabaseOpens()
+// program refuses to go on and says where the data source and its file are looked for.
+bool localDatabaseReadable()
 {
-    if (All_DataBase().isConnected()) {
+    if (All_DataBase().readsTables()) {
         return true;
     }
     const QString source = All_DataBase::dataSource();
     const QString file = DataSourceFile::userFile();
-    QString text = QStringLiteral("로컬 데이터베이스(데이터 원본 \"%1\")를 열 수 없어 프로그램을 종료합니다.\n"
+    QString text = QStringLiteral("로컬 데이터베이스(데이터 원본 \"%1\")를 열거나 읽을 수 없어 프로그램을 종료합니다.\n"
                                   "데이터 원본 설정 파일: %2\n")
                        .arg(source, file);
-    text +=
-        DataSourceFile::declares(file, source)
-            ? QStringLiteral("이 파일의 \"%1\" 항목이 가리키는 데이터베이스 파일을 확인하세요.").arg(source)
-            : QStringLiteral("이 파일에 \"%1\"이(가) 등록되어 있지 않습니다. tools/setup.sh로 등록하세요.").arg(source);
+    if (!DataSourceFile::declares(file, source)) {
+        text += QStringLiteral("이 파일에 \"%1\"이(가) 등록되어 있지 않습니다. tools/setup.sh로 등록하세요.").arg(source);
+    } else if (const QString database = DataSourceFile::databaseFile(file, source); database.isEmpty()) {
+        text += QStringLiteral("이 파일의 \"%1\" 항목에 데이터베이스 파일(Database)이 지정되어 있지 않습니다.").arg(source);
+    } else {
+        text += QStringLiteral("데이터베이스 파일: %1\n"
+                               "이 파일이 없거나, 비어 있거나, 데이터베이스가 아니거나, 읽을 수 없거나, "
+                               "프로그램의 테이블이 없습니다. 없거나 비어 있는 파일은 tools/setup.sh가 새로 만듭니다.")
+                    .arg(database);
+    }
     MessageBoxes::warning(nullptr, text);
     ProcessExit::instance().exit(1);
     return false;
@@ -59,7 +65,7 @@ bool localDatabaseOpens()
 
 Login_Form *Login_Form::start()
 {
-    if (!localDatabaseOpens()) {
+    if (!localDatabaseReadable()) {
         return nullptr;
     }
     auto *login = new Login_Form;

@@ -22,7 +22,8 @@ public:
     explicit Login_Form(QWidget *parent = nullptr);
 
     // The program's start: the sign-in window, shown; or, when the local database
-    // cannot be opened, a box that says so, the process's end with status 1 and none.
+    // cannot be opened or its tables cannot be read, a box that says so, the
+    // process's end with status 1 and none.
     static Login_Form *start();
 
     void setVisible(bool visible) override;

@@ -79,6 +79,12 @@ bool All_DataBase::isConnected() const
     return m_db.isOpen();
 }
 
+bool All_DataBase::readsTables()
+{
+    QSqlQuery query;
+    return run(query, QStringLiteral("SELECT COUNT(*) FROM ver_mst"));
+}
+
 QString All_DataBase::now()
 {
     return Clock::instance().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -32,6 +32,11 @@ public:
     // current connection stays and is returned.
     QSqlDatabase CreateConnection();
     bool isConnected() const;
+    // Whether the current connection reads the program's tables. The SQLite driver
+    // opens a connection to a file that is empty, not a database or without those
+    // tables, and to a missing one too unless its entry says NoCreat, so an open
+    // connection alone proves nothing; false (traced) then.
+    bool readsTables();
     // The ODBC data-source name every connection opens: "corvdb".
     static QString dataSource();
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +22,40 @@ QString accountHome()
     return QStringLiteral("/home");
 }
 
+// The value of key in the data source's section: nullopt when the file holds no such
+// section, an empty string when the section holds no such key.
+std::optional<QString> entryValue(const QString &file, const QString &dataSource, const QString &key)
+{
+    QFile ini(file);
+    if (!ini.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return std::nullopt;
+    }
+    const QString section = QLatin1Char('[') + dataSource + QLatin1Char(']');
+    bool inSection = false;
+    bool found = false;
+    std::optional<QString> value;
+    while (!ini.atEnd()) {
+        const QString line = QString::fromUtf8(ini.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            // The first section of that name is the one the driver manager reads.
+            if (inSection) {
+                break;
+            }
+            inSection = line.compare(section, Qt::CaseInsensitive) == 0;
+            found = found || inSection;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (inSection && !value && equals > 0 && line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            value = line.mid(equals + 1).trimmed();
+        }
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    return value.value_or(QString());
+}
+
 } // namespace
 
 namespace DataSourceFile {
@@ -36,17 +71,12 @@ QString userFile()
 
 bool declares(const QString &file, const QString &dataSource)
 {
-    QFile ini(file);
-    if (!ini.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return false;
-    }
-    const QString section = QLatin1Char('[') + dataSource + QLatin1Char(']');
-    while (!ini.atEnd()) {
-        if (QString::fromUtf8(ini.readLine()).trimmed().compare(section, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return entryValue(file, dataSource, QString()).has_value();
+}
+
+QString databaseFile(const QString &file, const QString &dataSource)
+{
+    return entryValue(file, dataSource, QStringLiteral("Database")).value_or(QString());
 }
 
 } // namespace DataSourceFile

@@ -10,5 +10,9 @@ namespace DataSourceFile {
 QString userFile();
 // Whether the file holds a section for the data source (names compared without case).
 bool declares(const QString &file, const QString &dataSource);
+// The database file that the data source's entry names (its "Database" key, read as
+// the driver manager reads keys: without case, blanks around trimmed); empty when the
+// file holds no such entry or the entry names none.
+QString databaseFile(const QString &file, const QString &dataSource);
 
 } // namespace DataSourceFile

@@ -82,6 +82,13 @@ void TestEnvironment::breakDataSource()
     writeOdbcIni(databaseFile());
 }
 
+bool TestEnvironment::replaceDatabaseFile(const QByteArray &content)
+{
+    breakDataSource();
+    QFile file(databaseFile());
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 void TestEnvironment::removeDataSource()
 {
     QFile ini(odbcIni());

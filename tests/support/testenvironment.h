@@ -20,6 +20,8 @@ public:
     bool resetDatabase();
     // Registers the data source with a database file that is not there.
     void breakDataSource();
+    // Registers the data source with a database file that holds these bytes.
+    bool replaceDatabaseFile(const QByteArray &content);
     // Leaves the data source out of the ODBC file altogether.
     void removeDataSource();
     QString odbcIni() const;
