@@ -14,8 +14,11 @@
 #include <QtTest>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +42,27 @@ template <std::size_t N> QString shown(const std::array<QString, N> &entries)
         texts << shown(entry);
     }
     return texts.join(QLatin1Char('|'));
+}
+
+// Reads the pipe until what was read ends with the text, its writer has closed it,
+// or the time is up.
+QByteArray readPipe(int fd, const QByteArray &until, int timeoutMs)
+{
+    QByteArray text;
+    QDeadlineTimer deadline(timeoutMs);
+    char chunk[65536];
+    while (!text.endsWith(until) && !deadline.hasExpired()) {
+        pollfd in = {fd, POLLIN, 0};
+        if (poll(&in, 1, int(deadline.remainingTime())) != 1) {
+            break;
+        }
+        const ssize_t size = ::read(fd, chunk, sizeof chunk);
+        if (size <= 0) {
+            break;
+        }
+        text.append(chunk, size);
+    }
+    return text;
 }
 
 } // namespace
@@ -97,6 +121,7 @@ private Q_SLOTS:
     void lookupCountsAgainstConnectTimeOut();
     void hangingLookupIsShared();
     void hangingRequestShowsInTrace();
+    void stalledOutputHoldsNothingUp();
 
 private:
     void listenOn(quint16 port) { m_env.setSetting(QStringLiteral("account/port"), port); }
@@ -840,6 +865,76 @@ void TestAccountClient::hangingRequestShowsInTrace()
     QVERIFY2(seen.contains("scl request: cmd=notice"), seen.constData());
     QVERIFY2(shownAfterMs < 100, qPrintable(QString::number(shownAfterMs)));
     QCOMPARE(child.state(), QProcess::Running);
+}
+
+// Nobody reads the trace (a terminal stopped with Ctrl-S, an unread pipe): the request
+// still times out when it should. What the output cannot take is dropped beyond a
+// bound, and once the output is read again one line says how much.
+void TestAccountClient::stalledOutputHoldsNothingUp()
+{
+    // About ten MiB of trace, more than may wait for the output.
+    constexpr int kFloodLines = 100000;
+    m_server.setDefaultAction(Action::silent());
+    m_env.setSetting(QStringLiteral("net/reply_timeout_ms"), 1000);
+    int ends[2];
+    QCOMPARE(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const int readEnd = ends[0];
+    const int writeEnd = ends[1];
+    const auto closeRead = qScopeGuard([readEnd] { ::close(readEnd); });
+    // Full before the child's first line.
+    const QByteArray filler = QByteArray(PIPE_BUF - 1, 'x') + '\n';
+    int filled = 0;
+    while (::write(writeEnd, filler.constData(), size_t(filler.size())) == filler.size()) {
+        ++filled;
+    }
+    QVERIFY(fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) & ~O_NONBLOCK) == 0);
+
+    QProcess child;
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    child.setReadChannel(QProcess::StandardError);
+    child.start(QStringLiteral(REQUEST_CHILD), {QString::number(kFloodLines)});
+    ::close(writeEnd);
+    const auto stop = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished(5000);
+    });
+    QVERIFY(m_server.waitForRequests(1, 10000));
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    QByteArray said;
+    while (!said.contains('\n') && sinceRequest.elapsed() < 5000) {
+        child.waitForReadyRead(10);
+        said += child.readAllStandardError();
+    }
+    const qint64 failedAfterMs = sinceRequest.elapsed();
+    QCOMPARE(said, QByteArray("request failed\n"));
+    QVERIFY2(failedAfterMs < 2000, qPrintable(QString::number(failedAfterMs)));
+
+    // Read at last: what waited, the count of what did not, and what follows.
+    QByteArray traced = readPipe(readEnd, "줄을 버렸습니다\n", 30000);
+    child.write("\n");
+    QVERIFY(child.waitForBytesWritten(10000));
+    traced += readPipe(readEnd, "request child ended\n", 30000);
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(traced.left(filled * filler.size()), filler.repeated(filled));
+    QList<QByteArray> lines = traced.mid(filled * filler.size()).split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QVERIFY(lines.size() >= 3);
+    QCOMPARE(lines.takeFirst(), QByteArray("request child started"));
+    QCOMPARE(lines.takeLast(), QByteArray("request child ended"));
+    const QByteArray dropped = lines.takeLast();
+    const qsizetype kept = lines.size();
+    QVERIFY(kept > 0);
+    for (qsizetype i = 0; i < kept; ++i) {
+        QCOMPARE(lines[i], QStringLiteral("flood %1 ").arg(i).leftJustified(100, QLatin1Char('.')).toUtf8());
+    }
+    // Besides the flood's other lines, the request's own lines went.
+    const QRegularExpressionMatch count =
+        QRegularExpression(QStringLiteral("^트레이스: 출력이 막혀 (\\d+)줄을 버렸습니다$"))
+            .match(QString::fromUtf8(dropped));
+    QVERIFY2(count.hasMatch(), dropped.constData());
+    QVERIFY(count.captured(1).toLongLong() >= kFloodLines - kept);
 }
 
 QTEST_GUILESS_MAIN(TestAccountClient)

@@ -2,15 +2,14 @@
 #include "fakegateway.h"
 #include "fakeresolver.h"
 #include "hostconnect.h"
+#include "recorders.h"
 #include "socket_client.h"
 #include "testenvironment.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <QtTest>
 
-#include <cstdio>
 #include <unistd.h>
 
 class TestGatewayClient : public QObject
@@ -320,14 +319,8 @@ void TestGatewayClient::traceCarriesNoText()
 {
     // The recovery SMS carries a password in its text.
     const QString secret = QStringLiteral("pw-Secret-4711");
-    QTemporaryFile capture;
-    QVERIFY(capture.open());
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = dup(STDOUT_FILENO);
-    const int savedErr = dup(STDERR_FILENO);
-    dup2(capture.handle(), STDOUT_FILENO);
-    dup2(capture.handle(), STDERR_FILENO);
+    CapturedOutput out(STDOUT_FILENO);
+    CapturedOutput err(STDERR_FILENO);
     {
         m_gateway.setScript({{0}, 1, -1});
         Socket_Client client;
@@ -338,16 +331,9 @@ void TestGatewayClient::traceCarriesNoText()
         } catch (const GatewayError &) {
         }
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut, STDOUT_FILENO);
-    dup2(savedErr, STDERR_FILENO);
-    close(savedOut);
-    close(savedErr);
+    const QByteArray traced = out.text() + err.text();
 
     QVERIFY(m_gateway.received().contains(secret.toLatin1()));
-    capture.seek(0);
-    const QByteArray traced = capture.readAll();
     QVERIFY(!traced.isEmpty());
     QVERIFY2(!traced.contains(secret.toLatin1()), traced.constData());
 }

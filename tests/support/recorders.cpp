@@ -1,5 +1,7 @@
 #include "recorders.h"
 
+#include "trace.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -48,6 +50,7 @@ bool RecordingLauncher::openUrl(const QUrl &url)
 
 CapturedOutput::CapturedOutput(int fd) : m_fd(fd)
 {
+    Trace::drain();
     std::fflush(nullptr);
     if (m_file.open()) {
         m_saved = ::dup(fd);
@@ -65,6 +68,7 @@ QByteArray CapturedOutput::text()
 void CapturedOutput::restore()
 {
     if (m_saved >= 0) {
+        Trace::drain();
         std::fflush(nullptr);
         ::dup2(m_saved, m_fd);
         ::close(m_saved);
