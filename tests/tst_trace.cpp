@@ -23,6 +23,14 @@
 
 namespace {
 
+// A child that has ended has no process id, and kill(0, ...) would signal this whole
+// process group, the test runner with it.
+bool signalRunning(const QProcess &child, int signal)
+{
+    const pid_t pid = pid_t(child.processId());
+    return pid > 0 && ::kill(pid, signal) == 0;
+}
+
 QByteArray expectedLines(int count)
 {
     QByteArray text;
@@ -219,7 +227,7 @@ void TestTrace::noLineDoubledOrCut()
         while (seen.size() < 256 * 1024 && child.waitForReadyRead(30000)) {
             seen += child.readAllStandardOutput();
         }
-        QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+        QVERIFY(signalRunning(child, signal));
         QVERIFY(child.waitForFinished(30000));
         seen += child.readAllStandardOutput();
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
@@ -248,7 +256,7 @@ void TestTrace::linesOlderThanASecondAreKept()
     QVERIFY(said.contains("written"));
     // The second of the bound, and half a second more for a loaded machine.
     QThread::msleep(1500);
-    QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+    QVERIFY(signalRunning(child, signal));
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.readAllStandardOutput(), expectedLines(5));
 }
@@ -277,7 +285,7 @@ void TestTrace::ignoredSignalIsLeftAlone()
                !inMask(signalMask(child.processId(), "SigCgt"), signal);
     };
     QVERIFY(leftIgnored());
-    QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+    QVERIFY(signalRunning(child, signal));
 
     // It goes on tracing, its trace whole.
     const qsizetype atSignal = seen.size();
