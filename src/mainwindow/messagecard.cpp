@@ -293,10 +293,15 @@ void MessageCard::send_msg()
     if (refused != batch.numbers.cend()) {
         MessageBoxes::warning(owner, kBadNumber, true);
         m_reciever->setFocus();
-        // Selected, so the subscriber sees which number is at fault.
+        // Selected, so the subscriber sees which number is at fault. The field scrolls to
+        // its cursor as it paints: to the number's end first, then back to its start, so
+        // the view holds the whole number, its start at least.
         const MessageRules::Span at =
             MessageRules::recipientSpans(m_reciever->text()).at(refused - batch.numbers.cbegin());
-        m_reciever->setSelection(int(at.start), int(at.length));
+        const int end = int(at.start + at.length);
+        m_reciever->setCursorPosition(end);
+        m_reciever->repaint();
+        m_reciever->setSelection(end, -int(at.length));
         return;
     }
     batch.sender = m_sender->text();
