@@ -7,7 +7,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
@@ -15,9 +19,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -30,6 +37,64 @@ struct Allowance
     QHash<QString, QStringList> sideways;
     QHash<QString, QStringList> elided;
 };
+
+// Controls keep this far from a picture's drawing, so they neither cover nor touch it.
+constexpr int kClearance = 2;
+
+// Text reads when it stands out from its ground at least this much (the contrast
+// ratio of relative luminances that large text and controls need to be legible).
+constexpr qreal kLeastContrast = 3.0;
+
+qreal luminance(const QColor &colour)
+{
+    const auto linear = [](qreal c) { return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The colour most of the image shows: the ground of a label's text.
+QRgb commonest(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    QRgb best = 0;
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int count = ++counts[image.pixel(x, y)];
+            if (count > most) {
+                most = count;
+                best = image.pixel(x, y);
+            }
+        }
+    }
+    return best;
+}
+
+// Whether the area holds a drawing: letters and lines stand out sharply from the pixel
+// beside or below them, where a plain or gradient ground changes little.
+bool hasInk(const QImage &image, const QRect &area)
+{
+    const auto apart = [](QRgb a, QRgb b) {
+        return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                    qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+    };
+    const QRect inside = area.intersected(image.rect().adjusted(0, 0, -1, -1));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (apart(pixel, image.pixel(x + 1, y)) > 48 || apart(pixel, image.pixel(x, y + 1)) > 48) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // The delegate's own option set-up, reachable from outside a view.
 class OptionMirror : public QStyledItemDelegate
@@ -48,6 +113,7 @@ public:
     QStringList check(QWidget *window)
     {
         m_found.clear();
+        m_window = window;
         visit(window);
         return m_found;
     }
@@ -72,6 +138,10 @@ private:
         }
         if (auto *label = qobject_cast<QLabel *>(widget)) {
             checkLabel(label);
+        } else if (auto *area = qobject_cast<QPlainTextEdit *>(widget)) {
+            checkLines(area, area->horizontalScrollBar());
+        } else if (auto *rich = qobject_cast<QTextEdit *>(widget)) {
+            checkLines(rich, rich->horizontalScrollBar());
         } else if (auto *image = qobject_cast<ImageButton *>(widget); image && image->hasImage()) {
             checkPicture(image, image->image());
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
@@ -173,11 +243,72 @@ private:
         }
     }
 
+    // Controls stacked over a picture keep clear of its drawing: a title's letters stay whole.
+    void checkCovered(const QLabel *label)
+    {
+        const QWidget *parent = label->parentWidget();
+        if (!parent) {
+            return;
+        }
+        const QImage picture = label->pixmap().toImage();
+        const qreal scale = qreal(picture.width()) / label->width();
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QLabel *>(label)) + 1; i < siblings.size(); ++i) {
+            const auto *above = qobject_cast<const QWidget *>(siblings.at(i));
+            if (!above || above->isWindow() || !above->isVisible()) {
+                continue;
+            }
+            const QRect over = above->geometry()
+                                   .adjusted(-kClearance, -kClearance, kClearance, kClearance)
+                                   .intersected(label->geometry())
+                                   .translated(-label->pos());
+            if (over.isEmpty()) {
+                continue;
+            }
+            const QRect inPicture(qFloor(over.left() * scale), qFloor(over.top() * scale), qCeil(over.width() * scale),
+                                  qCeil(over.height() * scale));
+            if (hasInk(picture, inPicture)) {
+                m_found << QStringLiteral("%1: covers or touches the drawing of %2 at %3,%4 %5x%6")
+                               .arg(nameOf(above), nameOf(label))
+                               .arg(over.x())
+                               .arg(over.y())
+                               .arg(over.width())
+                               .arg(over.height());
+            }
+        }
+    }
+
+    // A label's text stands out from what lies behind it, as the window shows it.
+    void checkContrast(QLabel *label, const QString &text)
+    {
+        const QPixmap shot = m_window->grab(QRect(label->mapTo(m_window, QPoint(0, 0)), label->size()));
+        const QColor ground = QColor::fromRgb(commonest(shot.toImage()));
+        const QColor ink =
+            label->palette().color(label->isEnabled() ? QPalette::Active : QPalette::Disabled, label->foregroundRole());
+        const qreal ratio = contrast(ink, ground);
+        if (ratio < kLeastContrast) {
+            m_found << QStringLiteral("%1: \"%2\" in %3 on %4 stands out %5:1, needs %6:1")
+                           .arg(nameOf(label), text, ink.name(), ground.name())
+                           .arg(ratio, 0, 'f', 2)
+                           .arg(kLeastContrast);
+        }
+    }
+
+    // A text area wraps its lines: none needs scrolling sideways.
+    void checkLines(const QWidget *area, const QScrollBar *sideways)
+    {
+        if (sideways->maximum() > 0) {
+            m_found
+                << QStringLiteral("%1: lines run %2 px past the right edge").arg(nameOf(area)).arg(sideways->maximum());
+        }
+    }
+
     void checkLabel(QLabel *label)
     {
         if (!label->pixmap().isNull()) {
             if (label->hasScaledContents()) {
                 checkPicture(label, label->pixmap());
+                checkCovered(label);
             }
             return;
         }
@@ -187,6 +318,7 @@ private:
         const QString text = Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText
                                  ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
                                  : label->text();
+        checkContrast(label, text);
         const QRect room =
             label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         if (label->wordWrap()) {
@@ -400,6 +532,7 @@ private:
     }
 
     Allowance m_allowance;
+    QWidget *m_window = nullptr;
     QStringList m_found;
 };
 
@@ -464,6 +597,9 @@ void TestTextFit::checkerCatches_data()
     QTest::newRow("header section") << QStringLiteral("header");
     QTest::newRow("table cell") << QStringLiteral("cell");
     QTest::newRow("outside the window") << QStringLiteral("outside");
+    QTest::newRow("unwrapped text area") << QStringLiteral("lines");
+    QTest::newRow("faint text") << QStringLiteral("faint");
+    QTest::newRow("control over a picture's drawing") << QStringLiteral("covered");
 }
 
 void TestTextFit::checkerCatches()
@@ -473,9 +609,19 @@ void TestTextFit::checkerCatches()
     QWidget window;
     window.resize(200, 200);
     QWidget *control = nullptr;
+    QTableView *table = nullptr;
+    Allowance allowance;
     QStandardItemModel model(1, 1);
     model.setHorizontalHeaderLabels({QStringLiteral("메시지종류")});
     model.setItem(0, 0, new QStandardItem(phone));
+    QRect place(10, 10, 40, 24);
+    // Given room: the default makes every control large.
+    std::function<void()> mend = [&] {
+        control->setGeometry(0, 0, 200, 200);
+        if (table) {
+            table->setColumnWidth(0, 180);
+        }
+    };
     if (kind == QLatin1String("label")) {
         control = new QLabel(phone, &window);
     } else if (kind == QLatin1String("button")) {
@@ -492,10 +638,9 @@ void TestTextFit::checkerCatches()
         tabs->setUsesScrollButtons(false);
         control = tabs;
     } else if (kind == QLatin1String("header") || kind == QLatin1String("cell")) {
-        auto *table = new QTableView(&window);
+        table = new QTableView(&window);
         table->setModel(&model);
         table->verticalHeader()->hide();
-        table->setColumnWidth(0, 200);
         if (kind == QLatin1String("header")) {
             model.setItem(0, 0, new QStandardItem(QStringLiteral("1")));
             table->setColumnWidth(0, 30);
@@ -503,24 +648,52 @@ void TestTextFit::checkerCatches()
             table->setColumnWidth(0, 40);
         }
         control = table;
+        place = QRect(10, 10, 150, 80);
+    } else if (kind == QLatin1String("lines")) {
+        auto *area = new QPlainTextEdit(phone, &window);
+        area->setLineWrapMode(QPlainTextEdit::NoWrap);
+        control = area;
+    } else if (kind == QLatin1String("faint")) {
+        // Red on dark green, wide enough for its text.
+        window.setAutoFillBackground(true);
+        QPalette ground = window.palette();
+        ground.setColor(QPalette::Window, QColor(52, 119, 48));
+        window.setPalette(ground);
+        control = new QLabel(QStringLiteral("메시지 전송중...."), &window);
+        control->setStyleSheet(QStringLiteral("color: red;"));
+        place = QRect(10, 10, 150, 24);
+        mend = [&] { control->setStyleSheet(QStringLiteral("color: red; background-color: white;")); };
+    } else if (kind == QLatin1String("covered")) {
+        // A title's picture: light letters on a dark band, a bar over them.
+        const qreal ratio = window.devicePixelRatioF();
+        QPixmap band(QSize(150, 40) * ratio);
+        band.setDevicePixelRatio(ratio);
+        band.fill(QColor(52, 119, 48));
+        QPainter painter(&band);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, 150, 40), Qt::AlignCenter, QStringLiteral("메시지 전송"));
+        painter.end();
+        auto *title = new QLabel(&window);
+        title->setPixmap(band);
+        title->setScaledContents(true);
+        title->setGeometry(10, 10, 150, 40);
+        control = new QProgressBar(&window);
+        place = QRect(10, 26, 150, 10);
+        mend = [&] { control->setGeometry(10, 60, 150, 10); };
     } else {
         control = new QLabel(QStringLiteral("종료"), &window);
+        place = QRect(180, 10, 40, 20);
     }
     control->setObjectName(QStringLiteral("cramped"));
-    control->setGeometry(kind == QLatin1String("outside") ? QRect(180, 10, 40, 20) : QRect(10, 10, 40, 24));
-    if (kind == QLatin1String("header") || kind == QLatin1String("cell")) {
-        control->setGeometry(10, 10, 150, 80);
-    }
+    control->setGeometry(place);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QStringList found = ClipChecker().check(&window);
+    const QStringList found = ClipChecker(allowance).check(&window);
     QVERIFY2(!found.filter(QStringLiteral("cramped")).isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 
-    control->setGeometry(0, 0, 200, 200);
-    if (auto *table = qobject_cast<QTableView *>(control)) {
-        table->setColumnWidth(0, 180);
-    }
-    const QStringList roomy = ClipChecker().check(&window);
+    mend();
+    QApplication::processEvents();
+    const QStringList roomy = ClipChecker(allowance).check(&window);
     QVERIFY2(roomy.isEmpty(), qPrintable(roomy.join(QLatin1Char('\n'))));
 }
 
