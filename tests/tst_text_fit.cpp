@@ -1,5 +1,6 @@
 #include "imagebutton.h"
 #include "showcase.h"
+#include "textfit.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -29,12 +30,13 @@
 namespace {
 
 // Where a window's lists may depart from "every text whole in view": per list (by
-// name), the column titles ("*": every column) that lie past the right edge, reached
-// with the horizontal scroll bar, and those that cut free text with an ellipsis and
-// show it whole as a tooltip.
+// name), the column titles ("*": every column) that run past the right edge, reached
+// with the horizontal scroll bar; those that lie wholly past it, never cut there;
+// and those that cut free text with an ellipsis and show it whole as a tooltip.
 struct Allowance
 {
     QHash<QString, QStringList> sideways;
+    QHash<QString, QStringList> pastEdge;
     QHash<QString, QStringList> elided;
 };
 
@@ -187,11 +189,9 @@ private:
                        .arg(room);
     }
 
-    // Advances rounded up: text is cut when its fractional width exceeds the room.
-    static int advance(const QFont &font, const QString &text)
-    {
-        return qCeil(QFontMetricsF(font).horizontalAdvance(text));
-    }
+    // Advances rounded up, under any hinting: text is cut when its fractional width
+    // exceeds the room.
+    static int advance(const QFont &font, const QString &text) { return TextFit::textWidth(font, text); }
 
     void fits(const QWidget *widget, const QFont &font, const QString &text, const QRect &room)
     {
@@ -403,7 +403,25 @@ private:
 
     bool mayScrollSideways(const QAbstractItemView *view, int column) const
     {
-        return allowed(m_allowance.sideways, view, column);
+        return allowed(m_allowance.sideways, view, column) || allowed(m_allowance.pastEdge, view, column);
+    }
+
+    // A column that lies past the right edge starts there: none shows cut at the edge.
+    void checkEdge(QTableView *table)
+    {
+        const QHeaderView *header = table->horizontalHeader();
+        const int viewport = table->viewport()->width();
+        for (int column = 0; column < header->count(); ++column) {
+            const int left = header->sectionViewportPosition(column);
+            if (header->isSectionHidden(column) || !allowed(m_allowance.pastEdge, table, column) || left >= viewport ||
+                left + header->sectionSize(column) <= viewport) {
+                continue;
+            }
+            m_found << QStringLiteral("%1: column \"%2\" shows %3 of its %4 px, cut at the right edge")
+                           .arg(nameOf(table), table->model()->headerData(column, Qt::Horizontal).toString())
+                           .arg(viewport - left)
+                           .arg(header->sectionSize(column));
+        }
     }
 
     // Resting the pointer on a cut cell shows its whole text.
@@ -431,6 +449,9 @@ private:
         auto *table = qobject_cast<QTableView *>(view);
         if (table && table->horizontalHeader()->isVisible()) {
             checkHeader(table);
+        }
+        if (table) {
+            checkEdge(table);
         }
         const int viewport = view->viewport()->width();
         const int focus = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
@@ -460,9 +481,24 @@ private:
             if (option.text.isEmpty() || option.rect.isEmpty()) {
                 return;
             }
-            QRect room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
-            room.adjust(focus, 0, -focus, 0);
-            const int wide = advance(option.font, option.text);
+            // The style lays the text out by its own advance: under each hinting in turn,
+            // the tighter kept.
+            QRect room;
+            int wide = 0;
+            QFont hinted = option.font;
+            hinted.setHintingPreference(QFont::PreferFullHinting);
+            for (const QFont &font : {option.font, hinted}) {
+                option.font = font;
+                option.fontMetrics = QFontMetrics(font);
+                const QRect laid = view->style()
+                                       ->subElementRect(QStyle::SE_ItemViewItemText, &option, view)
+                                       .adjusted(focus, 0, -focus, 0);
+                const int needed = qCeil(QFontMetricsF(font).horizontalAdvance(option.text));
+                if (room.isNull() || needed - laid.width() > wide - room.width() || laid.right() > room.right()) {
+                    room = laid;
+                    wide = needed;
+                }
+            }
             if (!table) {
                 // A list or a tree cuts its rows at its right edge.
                 room.setRight(qMin(room.right(), viewport - 1));
@@ -520,14 +556,12 @@ private:
             }
             const QString text = header->model()->headerData(section, header->orientation()).toString();
             const int left = header->sectionViewportPosition(section);
-            QRect room(left + margin, 0, header->sectionSize(section) - 2 * margin, header->height());
+            // The section's border line takes a pixel of it.
+            QRect room(left + margin, 0, header->sectionSize(section) - 2 * margin - 1, header->height());
             if (!mayScrollSideways(table, section)) {
                 room.setRight(qMin(room.right(), viewport - 1));
             }
-            // A narrow column by design shows its title whole on hover.
-            if (header->model()->headerData(section, header->orientation(), Qt::ToolTipRole).toString() != text) {
-                fits(header, header->font(), text, room);
-            }
+            fits(header, header->font(), text, room);
         }
     }
 
@@ -537,20 +571,22 @@ private:
 };
 
 // The windows' lists as they were designed: the history lists hold more columns than
-// the card is wide; the recipient picker keeps the number in the first view and its
-// group to the right; the reminders keep the name in view and the number to the right.
+// the card is wide; the recipient picker and the reminders show whom a row reaches in
+// the first view, and their last column (the group, the kind) wholly past its edge.
 // Messages, mail addresses and notices are free text of any length.
 const QHash<QString, Allowance> kAllowances = {
     {QStringLiteral("main-history"),
      {{{QStringLiteral("list_JTable1"), {QStringLiteral("*")}},
        {QStringLiteral("list_JTable2"), {QStringLiteral("*")}},
        {QStringLiteral("list_JTable3"), {QStringLiteral("*")}}},
+      {},
       {{QStringLiteral("list_JTable1"), {QStringLiteral("메시지")}},
        {QStringLiteral("list_JTable2"), {QStringLiteral("메시지")}},
        {QStringLiteral("list_JTable3"), {QStringLiteral("이메일주소")}}}}},
-    {QStringLiteral("recipient-picker"), {{{QStringLiteral("JTable1"), {QStringLiteral("소속그룹")}}}, {}}},
+    {QStringLiteral("recipient-picker"), {{}, {{QStringLiteral("JTable1"), {QStringLiteral("소속그룹")}}}, {}}},
     {QStringLiteral("reminders"),
-     {{{QStringLiteral("JTable1"), {QStringLiteral("전화번호")}}},
+     {{},
+      {{QStringLiteral("JTable1"), {QStringLiteral("기념일종류")}}},
       {{QStringLiteral("JList1"), {QStringLiteral("*")}}}}},
 };
 
@@ -595,7 +631,9 @@ void TestTextFit::checkerCatches_data()
     QTest::newRow("combo item") << QStringLiteral("combo");
     QTest::newRow("tab") << QStringLiteral("tab");
     QTest::newRow("header section") << QStringLiteral("header");
+    QTest::newRow("tick column title") << QStringLiteral("tick");
     QTest::newRow("table cell") << QStringLiteral("cell");
+    QTest::newRow("column cut at the edge") << QStringLiteral("edge");
     QTest::newRow("outside the window") << QStringLiteral("outside");
     QTest::newRow("unwrapped text area") << QStringLiteral("lines");
     QTest::newRow("faint text") << QStringLiteral("faint");
@@ -637,13 +675,33 @@ void TestTextFit::checkerCatches()
         tabs->addTab(new QWidget, QStringLiteral("구성원 목록"));
         tabs->setUsesScrollButtons(false);
         control = tabs;
-    } else if (kind == QLatin1String("header") || kind == QLatin1String("cell")) {
+    } else if (kind == QLatin1String("header") || kind == QLatin1String("cell") || kind == QLatin1String("tick") ||
+               kind == QLatin1String("edge")) {
         table = new QTableView(&window);
         table->setModel(&model);
         table->verticalHeader()->hide();
+        table->horizontalHeader()->setMinimumSectionSize(10);
         if (kind == QLatin1String("header")) {
             model.setItem(0, 0, new QStandardItem(QStringLiteral("1")));
             table->setColumnWidth(0, 30);
+        } else if (kind == QLatin1String("tick")) {
+            // A tick column's one-letter title, given as a tooltip too.
+            auto *title = new QStandardItem(QStringLiteral("S"));
+            title->setToolTip(QStringLiteral("S"));
+            model.setHorizontalHeaderItem(0, title);
+            auto *tick = new QStandardItem;
+            tick->setCheckable(true);
+            model.setItem(0, 0, tick);
+            table->setColumnWidth(0, 10);
+        } else if (kind == QLatin1String("edge")) {
+            // The group lies past the right edge, but shows there in part.
+            model.setHorizontalHeaderLabels({QStringLiteral("이름"), QStringLiteral("소속그룹")});
+            model.setItem(0, 0, new QStandardItem(QStringLiteral("남궁민수")));
+            model.setItem(0, 1, new QStandardItem(QStringLiteral("대학동창")));
+            table->setColumnWidth(0, 100);
+            table->setColumnWidth(1, 100);
+            allowance.pastEdge.insert(QStringLiteral("cramped"), {QStringLiteral("소속그룹")});
+            mend = [&] { table->setColumnWidth(0, table->viewport()->width()); };
         } else {
             table->setColumnWidth(0, 40);
         }
