@@ -438,7 +438,8 @@ void TestAddressBookCard::customerTableColumnWidths()
     All_DataBase db;
     AddressBookCard card(db);
     auto *table = find<QTableView>(card, "grp_JTable1");
-    QCOMPARE(table->columnWidth(0), 10);
+    // The tick column is wider where its title and box need it.
+    QVERIFY(table->columnWidth(0) >= 10);
     QCOMPARE(table->columnWidth(1), 54);
     QCOMPARE(table->columnWidth(2), 90);
     QVERIFY(!table->horizontalHeader()->stretchLastSection());

@@ -145,7 +145,7 @@ void TestRegistration::termsDialog()
                                 "[제 4장 계약 해지 및 서비스 이용 제한]", "[제 5장 법적 분쟁]", "(부칙)"}) {
         QVERIFY2(text.contains(QString::fromUtf8(heading)), heading);
     }
-    QCOMPARE(child<QPlainTextEdit>(terms, QStringLiteral("JTextArea1"))->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(child<QPlainTextEdit>(terms, QStringLiteral("JTextArea1"))->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     terms.show();
     QCOMPARE(terms.pos(), QPoint(380, 220));
 

@@ -161,11 +161,12 @@ void TestReminderWindow::openWindow()
     m_window->setVisible(true);
 }
 
-// Ticks as the subscriber does: a click on each row's narrow tick cell.
+// Ticks as the subscriber does: a click on each row's tick cell, 10 pixels wide or
+// wider where its title and box need it.
 void TestReminderWindow::tickAll()
 {
     auto *table = m_window->findChild<QTableView *>(QStringLiteral("JTable1"));
-    QCOMPARE(table->columnWidth(0), 10);
+    QVERIFY(table->columnWidth(0) >= 10);
     NewsModel &model = m_window->newsModel();
     for (int row = 0; row < model.rowCount(); ++row) {
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model.index(row, 0)).center());

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void refused();
     void refusedNumberIsSelected_data();
     void refusedNumberIsSelected();
+    void refusedNumberShowsFromItsStart_data();
+    void refusedNumberShowsFromItsStart();
     void senderPasses_data();
     void senderPasses();
     void balanceExactlyTheChargePasses();
@@ -385,6 +387,52 @@ void TestSendRoad::refusedNumberIsSelected()
     QCOMPARE(field->selectionStart(), start);
     QCOMPARE(m_window->focusWidget(), field);
     QVERIFY(!m_gateway.waitForClosedConnections(1, 300));
+}
+
+void TestSendRoad::refusedNumberShowsFromItsStart_data()
+{
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("start");
+    // The field shows where its cursor was; -1 is the end, as after typing or a pick.
+    QTest::newRow("refused number before the last, field at its end")
+        << "0111111111,0111111111,0102222222,0111111111" << -1 << 22;
+    QTest::newRow("refused number second of many, field at its end")
+        << "0111111111,0102222222,0111111111,0111111111,0111111111" << -1 << 11;
+    QTest::newRow("refused number last, field at its start")
+        << "0111111111,0111111111,0111111111,0102222222" << 0 << 33;
+}
+
+// The number at fault reads in the field from its first digit on, wherever the field
+// was scrolled, even where the whole text is many times wider than the field.
+void TestSendRoad::refusedNumberShowsFromItsStart()
+{
+    QFETCH(QString, receiver);
+    QFETCH(int, cursor);
+    QFETCH(int, start);
+    fill(receiver, QStringLiteral("hi"));
+    QLineEdit *field = m_window->msg_jtxt_reciever();
+    if (cursor >= 0) {
+        field->setCursorPosition(cursor);
+    }
+    // The positions the field shows, from its left edge to its right one, as it paints.
+    const auto shown = [field] {
+        field->repaint();
+        const QRect inside = field->contentsRect().adjusted(3, 0, -3, 0);
+        return std::pair{field->cursorPositionAt(QPoint(inside.left(), inside.center().y())),
+                         field->cursorPositionAt(QPoint(inside.right(), inside.center().y()))};
+    };
+    const auto [firstBefore, lastBefore] = shown();
+    QVERIFY2(start < firstBefore || start >= lastBefore, "the number starts in view already");
+
+    m_window->send_msg();
+
+    QCOMPARE(m_boxes.texts(), QStringList{kBadNumber});
+    QCOMPARE(field->selectionStart(), start);
+    QCOMPARE(field->selectedText(), QStringLiteral("0102222222"));
+    const auto [first, last] = shown();
+    QVERIFY2(first <= start && start < last,
+             qPrintable(QStringLiteral("shows %1 to %2, the number starts at %3").arg(first).arg(last).arg(start)));
 }
 
 void TestSendRoad::senderPasses_data()

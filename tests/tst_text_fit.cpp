@@ -1,5 +1,6 @@
 #include "imagebutton.h"
 #include "showcase.h"
+#include "textfit.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -7,7 +8,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
@@ -15,21 +20,83 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // Where a window's lists may depart from "every text whole in view": per list (by
-// name), the column titles ("*": every column) that lie past the right edge, reached
-// with the horizontal scroll bar, and those that cut free text with an ellipsis and
-// show it whole as a tooltip.
+// name), the column titles ("*": every column) that run past the right edge, reached
+// with the horizontal scroll bar; those that lie wholly past it, never cut there;
+// and those that cut free text with an ellipsis and show it whole as a tooltip.
 struct Allowance
 {
     QHash<QString, QStringList> sideways;
+    QHash<QString, QStringList> pastEdge;
     QHash<QString, QStringList> elided;
 };
+
+// Controls keep this far from a picture's drawing, so they neither cover nor touch it.
+constexpr int kClearance = 2;
+
+// Text reads when it stands out from its ground at least this much (the contrast
+// ratio of relative luminances that large text and controls need to be legible).
+constexpr qreal kLeastContrast = 3.0;
+
+qreal luminance(const QColor &colour)
+{
+    const auto linear = [](qreal c) { return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The colour most of the image shows: the ground of a label's text.
+QRgb commonest(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    QRgb best = 0;
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int count = ++counts[image.pixel(x, y)];
+            if (count > most) {
+                most = count;
+                best = image.pixel(x, y);
+            }
+        }
+    }
+    return best;
+}
+
+// Whether the area holds a drawing: letters and lines stand out sharply from the pixel
+// beside or below them, where a plain or gradient ground changes little.
+bool hasInk(const QImage &image, const QRect &area)
+{
+    const auto apart = [](QRgb a, QRgb b) {
+        return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                    qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+    };
+    const QRect inside = area.intersected(image.rect().adjusted(0, 0, -1, -1));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (apart(pixel, image.pixel(x + 1, y)) > 48 || apart(pixel, image.pixel(x, y + 1)) > 48) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // The delegate's own option set-up, reachable from outside a view.
 class OptionMirror : public QStyledItemDelegate
@@ -48,6 +115,7 @@ public:
     QStringList check(QWidget *window)
     {
         m_found.clear();
+        m_window = window;
         visit(window);
         return m_found;
     }
@@ -72,6 +140,10 @@ private:
         }
         if (auto *label = qobject_cast<QLabel *>(widget)) {
             checkLabel(label);
+        } else if (auto *area = qobject_cast<QPlainTextEdit *>(widget)) {
+            checkLines(area, area->horizontalScrollBar());
+        } else if (auto *rich = qobject_cast<QTextEdit *>(widget)) {
+            checkLines(rich, rich->horizontalScrollBar());
         } else if (auto *image = qobject_cast<ImageButton *>(widget); image && image->hasImage()) {
             checkPicture(image, image->image());
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
@@ -117,11 +189,9 @@ private:
                        .arg(room);
     }
 
-    // Advances rounded up: text is cut when its fractional width exceeds the room.
-    static int advance(const QFont &font, const QString &text)
-    {
-        return qCeil(QFontMetricsF(font).horizontalAdvance(text));
-    }
+    // Advances rounded up, under any hinting: text is cut when its fractional width
+    // exceeds the room.
+    static int advance(const QFont &font, const QString &text) { return TextFit::textWidth(font, text); }
 
     void fits(const QWidget *widget, const QFont &font, const QString &text, const QRect &room)
     {
@@ -173,11 +243,72 @@ private:
         }
     }
 
+    // Controls stacked over a picture keep clear of its drawing: a title's letters stay whole.
+    void checkCovered(const QLabel *label)
+    {
+        const QWidget *parent = label->parentWidget();
+        if (!parent) {
+            return;
+        }
+        const QImage picture = label->pixmap().toImage();
+        const qreal scale = qreal(picture.width()) / label->width();
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QLabel *>(label)) + 1; i < siblings.size(); ++i) {
+            const auto *above = qobject_cast<const QWidget *>(siblings.at(i));
+            if (!above || above->isWindow() || !above->isVisible()) {
+                continue;
+            }
+            const QRect over = above->geometry()
+                                   .adjusted(-kClearance, -kClearance, kClearance, kClearance)
+                                   .intersected(label->geometry())
+                                   .translated(-label->pos());
+            if (over.isEmpty()) {
+                continue;
+            }
+            const QRect inPicture(qFloor(over.left() * scale), qFloor(over.top() * scale), qCeil(over.width() * scale),
+                                  qCeil(over.height() * scale));
+            if (hasInk(picture, inPicture)) {
+                m_found << QStringLiteral("%1: covers or touches the drawing of %2 at %3,%4 %5x%6")
+                               .arg(nameOf(above), nameOf(label))
+                               .arg(over.x())
+                               .arg(over.y())
+                               .arg(over.width())
+                               .arg(over.height());
+            }
+        }
+    }
+
+    // A label's text stands out from what lies behind it, as the window shows it.
+    void checkContrast(QLabel *label, const QString &text)
+    {
+        const QPixmap shot = m_window->grab(QRect(label->mapTo(m_window, QPoint(0, 0)), label->size()));
+        const QColor ground = QColor::fromRgb(commonest(shot.toImage()));
+        const QColor ink =
+            label->palette().color(label->isEnabled() ? QPalette::Active : QPalette::Disabled, label->foregroundRole());
+        const qreal ratio = contrast(ink, ground);
+        if (ratio < kLeastContrast) {
+            m_found << QStringLiteral("%1: \"%2\" in %3 on %4 stands out %5:1, needs %6:1")
+                           .arg(nameOf(label), text, ink.name(), ground.name())
+                           .arg(ratio, 0, 'f', 2)
+                           .arg(kLeastContrast);
+        }
+    }
+
+    // A text area wraps its lines: none needs scrolling sideways.
+    void checkLines(const QWidget *area, const QScrollBar *sideways)
+    {
+        if (sideways->maximum() > 0) {
+            m_found
+                << QStringLiteral("%1: lines run %2 px past the right edge").arg(nameOf(area)).arg(sideways->maximum());
+        }
+    }
+
     void checkLabel(QLabel *label)
     {
         if (!label->pixmap().isNull()) {
             if (label->hasScaledContents()) {
                 checkPicture(label, label->pixmap());
+                checkCovered(label);
             }
             return;
         }
@@ -187,6 +318,7 @@ private:
         const QString text = Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText
                                  ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
                                  : label->text();
+        checkContrast(label, text);
         const QRect room =
             label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         if (label->wordWrap()) {
@@ -271,7 +403,25 @@ private:
 
     bool mayScrollSideways(const QAbstractItemView *view, int column) const
     {
-        return allowed(m_allowance.sideways, view, column);
+        return allowed(m_allowance.sideways, view, column) || allowed(m_allowance.pastEdge, view, column);
+    }
+
+    // A column that lies past the right edge starts there: none shows cut at the edge.
+    void checkEdge(QTableView *table)
+    {
+        const QHeaderView *header = table->horizontalHeader();
+        const int viewport = table->viewport()->width();
+        for (int column = 0; column < header->count(); ++column) {
+            const int left = header->sectionViewportPosition(column);
+            if (header->isSectionHidden(column) || !allowed(m_allowance.pastEdge, table, column) || left >= viewport ||
+                left + header->sectionSize(column) <= viewport) {
+                continue;
+            }
+            m_found << QStringLiteral("%1: column \"%2\" shows %3 of its %4 px, cut at the right edge")
+                           .arg(nameOf(table), table->model()->headerData(column, Qt::Horizontal).toString())
+                           .arg(viewport - left)
+                           .arg(header->sectionSize(column));
+        }
     }
 
     // Resting the pointer on a cut cell shows its whole text.
@@ -299,6 +449,9 @@ private:
         auto *table = qobject_cast<QTableView *>(view);
         if (table && table->horizontalHeader()->isVisible()) {
             checkHeader(table);
+        }
+        if (table) {
+            checkEdge(table);
         }
         const int viewport = view->viewport()->width();
         const int focus = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
@@ -328,9 +481,24 @@ private:
             if (option.text.isEmpty() || option.rect.isEmpty()) {
                 return;
             }
-            QRect room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
-            room.adjust(focus, 0, -focus, 0);
-            const int wide = advance(option.font, option.text);
+            // The style lays the text out by its own advance: under each hinting in turn,
+            // the tighter kept.
+            QRect room;
+            int wide = 0;
+            QFont hinted = option.font;
+            hinted.setHintingPreference(QFont::PreferFullHinting);
+            for (const QFont &font : {option.font, hinted}) {
+                option.font = font;
+                option.fontMetrics = QFontMetrics(font);
+                const QRect laid = view->style()
+                                       ->subElementRect(QStyle::SE_ItemViewItemText, &option, view)
+                                       .adjusted(focus, 0, -focus, 0);
+                const int needed = qCeil(QFontMetricsF(font).horizontalAdvance(option.text));
+                if (room.isNull() || needed - laid.width() > wide - room.width() || laid.right() > room.right()) {
+                    room = laid;
+                    wide = needed;
+                }
+            }
             if (!table) {
                 // A list or a tree cuts its rows at its right edge.
                 room.setRight(qMin(room.right(), viewport - 1));
@@ -388,36 +556,37 @@ private:
             }
             const QString text = header->model()->headerData(section, header->orientation()).toString();
             const int left = header->sectionViewportPosition(section);
-            QRect room(left + margin, 0, header->sectionSize(section) - 2 * margin, header->height());
+            // The section's border line takes a pixel of it.
+            QRect room(left + margin, 0, header->sectionSize(section) - 2 * margin - 1, header->height());
             if (!mayScrollSideways(table, section)) {
                 room.setRight(qMin(room.right(), viewport - 1));
             }
-            // A narrow column by design shows its title whole on hover.
-            if (header->model()->headerData(section, header->orientation(), Qt::ToolTipRole).toString() != text) {
-                fits(header, header->font(), text, room);
-            }
+            fits(header, header->font(), text, room);
         }
     }
 
     Allowance m_allowance;
+    QWidget *m_window = nullptr;
     QStringList m_found;
 };
 
 // The windows' lists as they were designed: the history lists hold more columns than
-// the card is wide; the recipient picker keeps the number in the first view and its
-// group to the right; the reminders keep the name in view and the number to the right.
+// the card is wide; the recipient picker and the reminders show whom a row reaches in
+// the first view, and their last column (the group, the kind) wholly past its edge.
 // Messages, mail addresses and notices are free text of any length.
 const QHash<QString, Allowance> kAllowances = {
     {QStringLiteral("main-history"),
      {{{QStringLiteral("list_JTable1"), {QStringLiteral("*")}},
        {QStringLiteral("list_JTable2"), {QStringLiteral("*")}},
        {QStringLiteral("list_JTable3"), {QStringLiteral("*")}}},
+      {},
       {{QStringLiteral("list_JTable1"), {QStringLiteral("메시지")}},
        {QStringLiteral("list_JTable2"), {QStringLiteral("메시지")}},
        {QStringLiteral("list_JTable3"), {QStringLiteral("이메일주소")}}}}},
-    {QStringLiteral("recipient-picker"), {{{QStringLiteral("JTable1"), {QStringLiteral("소속그룹")}}}, {}}},
+    {QStringLiteral("recipient-picker"), {{}, {{QStringLiteral("JTable1"), {QStringLiteral("소속그룹")}}}, {}}},
     {QStringLiteral("reminders"),
-     {{{QStringLiteral("JTable1"), {QStringLiteral("전화번호")}}},
+     {{},
+      {{QStringLiteral("JTable1"), {QStringLiteral("기념일종류")}}},
       {{QStringLiteral("JList1"), {QStringLiteral("*")}}}}},
 };
 
@@ -462,8 +631,13 @@ void TestTextFit::checkerCatches_data()
     QTest::newRow("combo item") << QStringLiteral("combo");
     QTest::newRow("tab") << QStringLiteral("tab");
     QTest::newRow("header section") << QStringLiteral("header");
+    QTest::newRow("tick column title") << QStringLiteral("tick");
     QTest::newRow("table cell") << QStringLiteral("cell");
+    QTest::newRow("column cut at the edge") << QStringLiteral("edge");
     QTest::newRow("outside the window") << QStringLiteral("outside");
+    QTest::newRow("unwrapped text area") << QStringLiteral("lines");
+    QTest::newRow("faint text") << QStringLiteral("faint");
+    QTest::newRow("control over a picture's drawing") << QStringLiteral("covered");
 }
 
 void TestTextFit::checkerCatches()
@@ -473,9 +647,19 @@ void TestTextFit::checkerCatches()
     QWidget window;
     window.resize(200, 200);
     QWidget *control = nullptr;
+    QTableView *table = nullptr;
+    Allowance allowance;
     QStandardItemModel model(1, 1);
     model.setHorizontalHeaderLabels({QStringLiteral("메시지종류")});
     model.setItem(0, 0, new QStandardItem(phone));
+    QRect place(10, 10, 40, 24);
+    // Given room: the default makes every control large.
+    std::function<void()> mend = [&] {
+        control->setGeometry(0, 0, 200, 200);
+        if (table) {
+            table->setColumnWidth(0, 180);
+        }
+    };
     if (kind == QLatin1String("label")) {
         control = new QLabel(phone, &window);
     } else if (kind == QLatin1String("button")) {
@@ -491,36 +675,83 @@ void TestTextFit::checkerCatches()
         tabs->addTab(new QWidget, QStringLiteral("구성원 목록"));
         tabs->setUsesScrollButtons(false);
         control = tabs;
-    } else if (kind == QLatin1String("header") || kind == QLatin1String("cell")) {
-        auto *table = new QTableView(&window);
+    } else if (kind == QLatin1String("header") || kind == QLatin1String("cell") || kind == QLatin1String("tick") ||
+               kind == QLatin1String("edge")) {
+        table = new QTableView(&window);
         table->setModel(&model);
         table->verticalHeader()->hide();
-        table->setColumnWidth(0, 200);
+        table->horizontalHeader()->setMinimumSectionSize(10);
         if (kind == QLatin1String("header")) {
             model.setItem(0, 0, new QStandardItem(QStringLiteral("1")));
             table->setColumnWidth(0, 30);
+        } else if (kind == QLatin1String("tick")) {
+            // A tick column's one-letter title, given as a tooltip too.
+            auto *title = new QStandardItem(QStringLiteral("S"));
+            title->setToolTip(QStringLiteral("S"));
+            model.setHorizontalHeaderItem(0, title);
+            auto *tick = new QStandardItem;
+            tick->setCheckable(true);
+            model.setItem(0, 0, tick);
+            table->setColumnWidth(0, 10);
+        } else if (kind == QLatin1String("edge")) {
+            // The group lies past the right edge, but shows there in part.
+            model.setHorizontalHeaderLabels({QStringLiteral("이름"), QStringLiteral("소속그룹")});
+            model.setItem(0, 0, new QStandardItem(QStringLiteral("남궁민수")));
+            model.setItem(0, 1, new QStandardItem(QStringLiteral("대학동창")));
+            table->setColumnWidth(0, 100);
+            table->setColumnWidth(1, 100);
+            allowance.pastEdge.insert(QStringLiteral("cramped"), {QStringLiteral("소속그룹")});
+            mend = [&] { table->setColumnWidth(0, table->viewport()->width()); };
         } else {
             table->setColumnWidth(0, 40);
         }
         control = table;
+        place = QRect(10, 10, 150, 80);
+    } else if (kind == QLatin1String("lines")) {
+        auto *area = new QPlainTextEdit(phone, &window);
+        area->setLineWrapMode(QPlainTextEdit::NoWrap);
+        control = area;
+    } else if (kind == QLatin1String("faint")) {
+        // Red on dark green, wide enough for its text.
+        window.setAutoFillBackground(true);
+        QPalette ground = window.palette();
+        ground.setColor(QPalette::Window, QColor(52, 119, 48));
+        window.setPalette(ground);
+        control = new QLabel(QStringLiteral("메시지 전송중...."), &window);
+        control->setStyleSheet(QStringLiteral("color: red;"));
+        place = QRect(10, 10, 150, 24);
+        mend = [&] { control->setStyleSheet(QStringLiteral("color: red; background-color: white;")); };
+    } else if (kind == QLatin1String("covered")) {
+        // A title's picture: light letters on a dark band, a bar over them.
+        const qreal ratio = window.devicePixelRatioF();
+        QPixmap band(QSize(150, 40) * ratio);
+        band.setDevicePixelRatio(ratio);
+        band.fill(QColor(52, 119, 48));
+        QPainter painter(&band);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, 150, 40), Qt::AlignCenter, QStringLiteral("메시지 전송"));
+        painter.end();
+        auto *title = new QLabel(&window);
+        title->setPixmap(band);
+        title->setScaledContents(true);
+        title->setGeometry(10, 10, 150, 40);
+        control = new QProgressBar(&window);
+        place = QRect(10, 26, 150, 10);
+        mend = [&] { control->setGeometry(10, 60, 150, 10); };
     } else {
         control = new QLabel(QStringLiteral("종료"), &window);
+        place = QRect(180, 10, 40, 20);
     }
     control->setObjectName(QStringLiteral("cramped"));
-    control->setGeometry(kind == QLatin1String("outside") ? QRect(180, 10, 40, 20) : QRect(10, 10, 40, 24));
-    if (kind == QLatin1String("header") || kind == QLatin1String("cell")) {
-        control->setGeometry(10, 10, 150, 80);
-    }
+    control->setGeometry(place);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QStringList found = ClipChecker().check(&window);
+    const QStringList found = ClipChecker(allowance).check(&window);
     QVERIFY2(!found.filter(QStringLiteral("cramped")).isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 
-    control->setGeometry(0, 0, 200, 200);
-    if (auto *table = qobject_cast<QTableView *>(control)) {
-        table->setColumnWidth(0, 180);
-    }
-    const QStringList roomy = ClipChecker().check(&window);
+    mend();
+    QApplication::processEvents();
+    const QStringList roomy = ClipChecker(allowance).check(&window);
     QVERIFY2(roomy.isEmpty(), qPrintable(roomy.join(QLatin1Char('\n'))));
 }
 

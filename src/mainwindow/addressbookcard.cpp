@@ -86,20 +86,20 @@ void AddressBookCard::buildControls()
 {
     QLabel *treeTitle = imageLabel(QStringLiteral("qv_mem_tl01.gif"), QStringLiteral("그룹 목록"), this);
     treeTitle->setObjectName(QStringLiteral("grp_JLabel3"));
-    treeTitle->setGeometry(8, 6, 132, 18);
+    treeTitle->setGeometry(8, 6, 123, 18);
     QLabel *tableTitle = imageLabel(QStringLiteral("qv_mem_tl02.gif"), QStringLiteral("구성원 목록"), this);
     tableTitle->setObjectName(QStringLiteral("grp_JLabel4"));
-    tableTitle->setGeometry(170, 6, 163, 18);
+    tableTitle->setGeometry(161, 6, 172, 18);
 
     m_tree = new StringTreeView(QStringLiteral("grp_JTree1"), m_treeModel, this);
     QPalette treeColours = m_tree->palette();
     treeColours.setColor(QPalette::Text, kDarkGrey);
     m_tree->setPalette(treeColours);
-    m_tree->setGeometry(8, 26, 132, 148);
+    m_tree->setGeometry(8, 26, 123, 148);
 
     m_table = listTable(QStringLiteral("grp_JTable1"), m_tableModel, this);
-    // At 11 px the tick, a four-syllable name and a dashed eleven-digit number fit
-    // side by side in the table's width.
+    // At 11 px the tick box, a four-syllable name and a dashed eleven-digit number fit
+    // side by side in the table's width; the tree leaves it the room.
     setTableFont(m_table, 11);
     setBlackGrid(m_table);
     m_table->setColumnWidth(0, 10);
@@ -109,12 +109,12 @@ void AddressBookCard::buildControls()
     // The columns hold their texts whole; what the preferred widths give beyond the
     // view is blank, not worth a scroll bar.
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setGeometry(170, 26, 163, 148);
+    m_table->setGeometry(161, 26, 172, 148);
 
     m_addToGroup = placedImageButton(this, QStringLiteral("grp_jbtn_add"), QStringLiteral("qv_mess_pop03_but02.gif"),
-                          QStringLiteral("qv_mess_pop03_but02a.gif"), QStringLiteral("◀"), QRect(143, 70, 24, 20));
+                          QStringLiteral("qv_mess_pop03_but02a.gif"), QStringLiteral("◀"), QRect(134, 70, 24, 20));
     m_takeOut = placedImageButton(this, QStringLiteral("grp_jbtn_del"), QStringLiteral("qv_mess_pop03_but01.gif"),
-                       QStringLiteral("qv_mess_pop03_but01a.gif"), QStringLiteral("▶"), QRect(143, 96, 24, 20));
+                       QStringLiteral("qv_mess_pop03_but01a.gif"), QStringLiteral("▶"), QRect(134, 96, 24, 20));
 
     formLabel(QStringLiteral("그룹명"), QRect(8, 182, 44, 20));
     m_groupName = formField(QStringLiteral("grp_JTxtFld_Grp_Name"), QRect(54, 182, 96, 20));

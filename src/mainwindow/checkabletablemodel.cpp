@@ -73,7 +73,7 @@ QVariant CheckableTableModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    // The tick column is narrower than its title; the title shows whole on hover.
+    // The tick column gives its title as a tooltip too: the views know the tick column by it.
     if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && isTick(section))) {
         return isTick(section) ? QStringLiteral("S") : m_titles.at(section - firstTextColumn());
     }

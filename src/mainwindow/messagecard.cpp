@@ -170,14 +170,18 @@ void MessageCard::buildControls()
     m_hours = addCombo("msg_jcbx_hours", twoDigitItems(1, 24), QStringLiteral("시"), 208, 254, 46);
     m_minute = addCombo("msg_jcbx_minute", twoDigitItems(1, 59) << twoDigits(0), QStringLiteral("분"), 270, 254, 46);
 
-    m_progressText = label(QStringLiteral("메시지 전송중...."), QRect(8, 24, 110, 14), this);
+    // Left and right of the card's title, clear of it; the red text on a light plate,
+    // since red does not read on the title's dark green.
+    m_progressText = label(QStringLiteral("메시지 전송중...."), QRect(8, 22, 96, 16), this);
     m_progressText->setObjectName(QStringLiteral("msg_jl_progress"));
-    m_progressText->setStyleSheet(QStringLiteral("color: red;"));
+    m_progressText->setAlignment(Qt::AlignCenter);
+    m_progressText->setStyleSheet(
+        QStringLiteral("color: rgb(204, 0, 0); background-color: rgb(255, 253, 240); border-radius: 3px;"));
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("msg_jp_bar"));
     m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(false);
-    m_progressBar->setGeometry(120, 26, 213, 10);
+    m_progressBar->setGeometry(206, 26, 127, 10);
     showProgress(false);
 
     label(QStringLiteral("사이버머니 잔액"), QRect(8, 282, 86, 20), this);
@@ -297,10 +301,15 @@ void MessageCard::send_msg()
     if (refused != batch.numbers.cend()) {
         MessageBoxes::warning(owner, kBadNumber, true);
         m_reciever->setFocus();
-        // Selected, so the subscriber sees which number is at fault.
+        // Selected, so the subscriber sees which number is at fault. The field scrolls to
+        // its cursor as it paints: to the number's end first, then back to its start, so
+        // the view holds the whole number, its start at least.
         const MessageRules::Span at =
             MessageRules::recipientSpans(m_reciever->text()).at(refused - batch.numbers.cbegin());
-        m_reciever->setSelection(int(at.start), int(at.length));
+        const int end = int(at.start + at.length);
+        m_reciever->setCursorPosition(end);
+        m_reciever->repaint();
+        m_reciever->setSelection(end, -int(at.length));
         return;
     }
     batch.sender = m_sender->text();

@@ -45,6 +45,11 @@ Notice_Form::Notice_Form()
         m_table->setColumnWidth(column, widths[column]);
     }
     TextFit::fitColumns(m_table);
+    // The five columns are wider than the window: the date, name and number show
+    // whole side by side, and the kind lies past the right edge, reached with the
+    // scroll bar.
+    m_table->horizontalHeader()->moveSection(2, 4);
+    TextFit::endColumnsAtEdge(m_table, 4);
     TextFit::tipWholeText(m_list);
 }
 
@@ -68,7 +73,7 @@ void Notice_Form::buildControls()
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setFont(plainFont(11));
+    setTableFont(m_table, 11);
 
     m_confirm = new ImageButton(QStringLiteral("qv_conbut01.gif"), QStringLiteral("qv_conbut01a.gif"),
                                 QStringLiteral("확인"), this);

@@ -93,9 +93,11 @@ void Receiver_Select_Form::buildControls()
     m_table->setColumnWidth(3, 85);
     TextFit::fitColumns(m_table);
     // The four columns are wider than the table: the number comes right after the
-    // name, so the first view shows whom a row reaches; the group lies to the right.
+    // name, so the first view shows whom a row reaches; the group lies past the
+    // right edge, reached with the scroll bar.
     m_table->horizontalHeader()->moveSection(1, 3);
     m_table->setGeometry(129, 26, 175, 162);
+    TextFit::endColumnsAtEdge(m_table, 3);
 
     m_cancel = new ImageButton(QStringLiteral("qv_mem_pop01_but04.gif"), QStringLiteral("qv_mem_pop01_but04a.gif"),
                                QStringLiteral("취소"), this);

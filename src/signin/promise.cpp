@@ -18,7 +18,9 @@ Promise::Promise() : AccountDialog(QStringLiteral("Corvella 약관"), QSize(347,
     m_terms = new QPlainTextEdit(termsText(), this);
     m_terms->setObjectName(QStringLiteral("JTextArea1"));
     m_terms->setReadOnly(true);
-    m_terms->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapped at the window's width, so no line needs scrolling sideways.
+    m_terms->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_terms->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_terms->setGeometry(8, 56, 331, 246);
 
     JButton1 = new ImageButton(QStringLiteral("qv_mem_use_but01.gif"), QStringLiteral("qv_mem_use_but01a.gif"),

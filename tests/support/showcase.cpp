@@ -16,9 +16,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSet>
 #include <QTreeView>
 
@@ -54,6 +56,7 @@ const QStringList kScenes = {
     QStringLiteral("password-hint"),
     QStringLiteral("main-info"),
     QStringLiteral("main-message"),
+    QStringLiteral("main-sending"),
     QStringLiteral("main-addressbook"),
     QStringLiteral("main-history"),
     QStringLiteral("main-settings"),
@@ -231,6 +234,7 @@ QWidget *Showcase::open(const QString &scene)
         const QMap<QString, void (Corvella::*)()> cards = {
             {QStringLiteral("main-info"), &Corvella::cm_jbtnInfo_actionPerformed},
             {QStringLiteral("main-message"), &Corvella::cm_jbtn_message_actionPerformed},
+            {QStringLiteral("main-sending"), &Corvella::cm_jbtn_message_actionPerformed},
             {QStringLiteral("main-addressbook"), &Corvella::cm_jbtn_grou_mag_actionPerformed},
             {QStringLiteral("main-history"), &Corvella::cm_jbtnList_actionPerformed},
             {QStringLiteral("main-settings"), &Corvella::cm_jbtn_funtion_actionPerformed},
@@ -239,6 +243,12 @@ QWidget *Showcase::open(const QString &scene)
             return nullptr;
         }
         (main.*cards.value(scene))();
+        // Half way through a send: the progress text and bar over the card's title.
+        const bool sending = scene == QLatin1String("main-sending");
+        main.findChild<QLabel *>(QStringLiteral("msg_jl_progress"))->setVisible(sending);
+        auto *bar = main.findChild<QProgressBar *>(QStringLiteral("msg_jp_bar"));
+        bar->setValue(sending ? 40 : 0);
+        bar->setVisible(sending);
         main.show();
         settle();
         return &main;

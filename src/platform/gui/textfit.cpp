@@ -1,10 +1,13 @@
 #include "textfit.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableView>
 #include <QToolTip>
 #include <QtMath>
@@ -41,13 +44,6 @@ private:
     QAbstractItemView *m_view;
 };
 
-// The text's advance rounded up: a cell elides its text when the fractional width
-// exceeds the room by any amount.
-int advance(const QFont &font, const QString &text)
-{
-    return qCeil(QFontMetricsF(font).horizontalAdvance(text));
-}
-
 // The longest value each column title stands for.
 QStringList samplesFor(const QString &title)
 {
@@ -74,21 +70,80 @@ QStringList samplesFor(const QString &title)
     return samples.value(title);
 }
 
+// Room for the style's check box as the tick cells draw it: a pixel of margin on
+// each side, and the grid line.
+int tickColumnWidth(const QTableView *table)
+{
+    return table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, table) + 2 + 1;
+}
+
+// Keeps a column stretched to the view's right edge (endColumnsAtEdge).
+class EdgeColumn : public QObject
+{
+public:
+    EdgeColumn(QTableView *table, int column)
+        : QObject(table), m_table(table), m_column(column), m_least(table->columnWidth(column))
+    {
+        table->viewport()->installEventFilter(this);
+        connect(table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+            if (section != m_column) {
+                fit();
+            }
+        });
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            fit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        const QHeaderView *header = m_table->horizontalHeader();
+        int before = 0;
+        for (int visual = 0; visual < header->visualIndex(m_column); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical)) {
+                before += header->sectionSize(logical);
+            }
+        }
+        m_table->setColumnWidth(m_column, qMax(m_least, m_table->viewport()->width() - before));
+    }
+
+    QTableView *m_table;
+    int m_column;
+    int m_least;
+};
+
 } // namespace
+
+int textWidth(const QFont &font, const QString &text)
+{
+    // A cell elides its text when the fractional width exceeds the room by any amount.
+    QFont hinted(font);
+    hinted.setHintingPreference(QFont::PreferFullHinting);
+    return qCeil(qMax(QFontMetricsF(font).horizontalAdvance(text), QFontMetricsF(hinted).horizontalAdvance(text)));
+}
 
 int cellWidth(const QAbstractItemView *view, const QString &text)
 {
     // The style keeps a focus margin and one pixel on each side of a cell's text,
     // and the grid takes one pixel of the cell.
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    return advance(view->font(), text) + 2 * margin + 1;
+    return textWidth(view->font(), text) + 2 * margin + 1;
 }
 
 int fieldWidth(const QLineEdit *field)
 {
     // A line edit keeps two pixels beside its text on each side, and its frame.
     const int frame = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) : 0;
-    return advance(field->font(), field->text()) + 2 * (2 + frame);
+    return textWidth(field->font(), field->text()) + 2 * (2 + frame);
 }
 
 void widenColumn(QTableView *table, int column, const QStringList &samples)
@@ -97,7 +152,7 @@ void widenColumn(QTableView *table, int column, const QStringList &samples)
     const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     int width = table->columnWidth(column);
     const QString title = table->model() ? table->model()->headerData(column, Qt::Horizontal).toString() : QString();
-    width = qMax(width, advance(header->font(), title) + 2 * headerMargin + 1);
+    width = qMax(width, textWidth(header->font(), title) + 2 * headerMargin + 1);
     for (const QString &sample : samples) {
         width = qMax(width, cellWidth(table, sample));
     }
@@ -110,13 +165,19 @@ void fitColumns(QTableView *table)
         return;
     }
     for (int column = 0; column < table->model()->columnCount(); ++column) {
-        // A column whose title shows on hover is narrow by design (a tick column).
         if (table->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).isValid()) {
+            table->setColumnWidth(column, qMax(table->columnWidth(column), tickColumnWidth(table)));
+            widenColumn(table, column);
             continue;
         }
         widenColumn(table, column, samplesFor(table->model()->headerData(column, Qt::Horizontal).toString()));
     }
     tipWholeText(table);
+}
+
+void endColumnsAtEdge(QTableView *table, int column)
+{
+    new EdgeColumn(table, column);
 }
 
 void tipWholeText(QAbstractItemView *view)

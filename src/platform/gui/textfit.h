@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QAbstractItemView;
+class QFont;
 class QLineEdit;
 class QTableView;
 
@@ -16,6 +17,10 @@ inline const QString kDashedPhone = QStringLiteral("011-12345678"); // eleven di
 inline const QString kKind = QStringLiteral("결혼기념일");          // the longest anniversary kind
 inline const QString kDate = QStringLiteral("1980-12-24");
 inline const QString kMoment = QStringLiteral("2026-12-17 09:41:07");
+
+// The text's advance in the font, rounded up, under whichever font hinting the
+// desktop chooses: full hinting widens digits by up to a pixel each.
+int textWidth(const QFont &font, const QString &text);
 
 // The width a cell of the view needs to show the text whole: its advance in the
 // view's font and the margins the style keeps inside a cell.
@@ -30,8 +35,15 @@ void widenColumn(QTableView *table, int column, const QStringList &samples = {})
 // Widens every column for its title and for the longest value a column of that title
 // shows (a name, a number, a moment, ...); free text such as messages and mail
 // addresses is cut with an ellipsis and shown whole as a tooltip (tipWholeText).
-// A column whose header gives its title as a tooltip keeps its width.
+// A tick column (its header gives its title as a tooltip) gets room for the style's
+// check box, which also shows its one-letter title whole.
 void fitColumns(QTableView *table);
+
+// For a table with more columns than its view shows: the column stretches to the
+// view's right edge, however the view's width changes (a scroll bar that comes or
+// goes), so the columns after it lie wholly past that edge, reached with the
+// scroll bar, and none shows cut there. It never gets narrower than it is now.
+void endColumnsAtEdge(QTableView *table, int column);
 
 // A cell too narrow for its text shows the text cut with an ellipsis; resting the
 // pointer on it shows the whole text as a tooltip.
