@@ -571,8 +571,9 @@ private:
 };
 
 // The windows' lists as they were designed: the history lists hold more columns than
-// the card is wide; the recipient picker and the reminders show whom a row reaches in
-// the first view, and their last column (the group, the kind) wholly past its edge.
+// the card is wide; the recipient picker shows whom a row reaches in the first view,
+// the reminders what is due for whom, and their last column (the group, the number)
+// wholly past its edge.
 // Messages, mail addresses and notices are free text of any length.
 const QHash<QString, Allowance> kAllowances = {
     {QStringLiteral("main-history"),
@@ -586,7 +587,7 @@ const QHash<QString, Allowance> kAllowances = {
     {QStringLiteral("recipient-picker"), {{}, {{QStringLiteral("JTable1"), {QStringLiteral("소속그룹")}}}, {}}},
     {QStringLiteral("reminders"),
      {{},
-      {{QStringLiteral("JTable1"), {QStringLiteral("기념일종류")}}},
+      {{QStringLiteral("JTable1"), {QStringLiteral("전화번호")}}},
       {{QStringLiteral("JList1"), {QStringLiteral("*")}}}}},
 };
 

@@ -45,11 +45,10 @@ Notice_Form::Notice_Form()
         m_table->setColumnWidth(column, widths[column]);
     }
     TextFit::fitColumns(m_table);
-    // The five columns are wider than the window: the date, name and number show
-    // whole side by side, and the kind lies past the right edge, reached with the
-    // scroll bar.
-    m_table->horizontalHeader()->moveSection(2, 4);
-    TextFit::endColumnsAtEdge(m_table, 4);
+    // The five columns are wider than the window: the date, kind and name, what a
+    // subscriber decides by, show whole side by side, and the number lies wholly past
+    // the right edge, reached with the scroll bar.
+    TextFit::endColumnsAtEdge(m_table, 3);
     TextFit::tipWholeText(m_list);
 }
 
