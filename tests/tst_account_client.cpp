@@ -65,6 +65,21 @@ QByteArray readPipe(int fd, const QByteArray &until, int timeoutMs)
     return text;
 }
 
+// Reads the child's current read channel until what was read holds the text, or five
+// seconds have passed; elapsedMs: how long that took.
+QByteArray readChild(QProcess &child, const QByteArray &until, qint64 &elapsedMs)
+{
+    QElapsedTimer reading;
+    reading.start();
+    QByteArray text;
+    while (!text.contains(until) && reading.elapsed() < 5000) {
+        child.waitForReadyRead(10);
+        text += child.readAll();
+    }
+    elapsedMs = reading.elapsed();
+    return text;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
@@ -854,14 +869,8 @@ void TestAccountClient::hangingRequestShowsInTrace()
         child.waitForFinished(5000);
     });
     QVERIFY(m_server.waitForRequests(1, 10000));
-    QElapsedTimer sinceRequest;
-    sinceRequest.start();
-    QByteArray seen;
-    while (!seen.contains("scl request: cmd=notice") && sinceRequest.elapsed() < 5000) {
-        child.waitForReadyRead(10);
-        seen += child.readAllStandardOutput();
-    }
-    const qint64 shownAfterMs = sinceRequest.elapsed();
+    qint64 shownAfterMs = 0;
+    const QByteArray seen = readChild(child, "scl request: cmd=notice", shownAfterMs);
     QVERIFY2(seen.contains("scl request: cmd=notice"), seen.constData());
     QVERIFY2(shownAfterMs < 100, qPrintable(QString::number(shownAfterMs)));
     QCOMPARE(child.state(), QProcess::Running);
@@ -900,14 +909,8 @@ void TestAccountClient::stalledOutputHoldsNothingUp()
         child.waitForFinished(5000);
     });
     QVERIFY(m_server.waitForRequests(1, 10000));
-    QElapsedTimer sinceRequest;
-    sinceRequest.start();
-    QByteArray said;
-    while (!said.contains('\n') && sinceRequest.elapsed() < 5000) {
-        child.waitForReadyRead(10);
-        said += child.readAllStandardError();
-    }
-    const qint64 failedAfterMs = sinceRequest.elapsed();
+    qint64 failedAfterMs = 0;
+    const QByteArray said = readChild(child, "\n", failedAfterMs);
     QCOMPARE(said, QByteArray("request failed\n"));
     QVERIFY2(failedAfterMs < 2000, qPrintable(QString::number(failedAfterMs)));
 
