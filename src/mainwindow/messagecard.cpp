@@ -65,7 +65,6 @@ struct MessageCard::Batch
     QStringList texts;
     // One per number: its group and name, null for a number that was not picked.
     QList<MessageRules::Pick> picks;
-    bool picked = false;
     QString message;
     QString sender;
     QString balance;
@@ -328,7 +327,6 @@ void MessageCard::send_msg()
         return;
     }
     batch.message = Socket_Client::cleanMessage(m_message->toPlainText());
-    batch.picked = !m_picked.isEmpty();
     // A name goes only to the number it was picked with, never to the one now at its place.
     batch.picks = MessageRules::pairByNumber(m_picked, batch.numbers);
     QStringList names;
@@ -417,11 +415,12 @@ SendRun::Outcome MessageCard::run(const Batch &batch)
     send.charge = charge(batch);
     SendBatch::Conversation conversation{{}, batch.gatewayMoment, batch.logMoment};
     conversation.recipients.reserve(batch.numbers.size());
+    // The log keeps each recipient's own text; without a name that is the message as typed.
     for (qsizetype i = 0; i < batch.numbers.size(); ++i) {
         const MessageRules::Pick &pick = batch.picks.at(i);
-        conversation.recipients.append(
-            {batch.numbers.at(i), batch.texts.at(i), batch.picked ? batch.texts.at(i) : batch.message,
-             pick.group.isNull() ? kNone : pick.group, pick.name.isNull() ? kNone : pick.name, batch.pieces.at(i)});
+        conversation.recipients.append({batch.numbers.at(i), batch.texts.at(i), batch.texts.at(i),
+                                        pick.group.isNull() ? kNone : pick.group,
+                                        pick.name.isNull() ? kNone : pick.name, batch.pieces.at(i)});
     }
     send.conversations = {conversation};
 
