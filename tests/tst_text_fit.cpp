@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -46,6 +47,9 @@ constexpr int kClearance = 2;
 // Text reads when it stands out from its ground at least this much (the contrast
 // ratio of relative luminances that large text and controls need to be legible).
 constexpr qreal kLeastContrast = 3.0;
+
+// A value in a field the subscriber cannot change is body text: it needs more.
+constexpr qreal kLeastValueContrast = 4.5;
 
 qreal luminance(const QColor &colour)
 {
@@ -152,7 +156,7 @@ private:
             checkTabs(bar);
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             checkCombo(combo);
-        } else if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && edit->isReadOnly()) {
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && (edit->isReadOnly() || !edit->isEnabled())) {
             checkField(edit);
         } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
             checkView(view);
@@ -382,6 +386,9 @@ private:
         for (int i = 0; i < combo->count(); ++i) {
             fits(combo, combo->font(), combo->itemText(i), room);
         }
+        if (!combo->isEnabled() && !combo->currentText().isEmpty()) {
+            checkValueContrast(combo, room, combo->currentText());
+        }
     }
 
     void checkField(QLineEdit *edit)
@@ -391,6 +398,54 @@ private:
         // A line edit keeps two pixels inside its frame on each side.
         const QRect room = edit->contentsRect().adjusted(frame + 2, frame, -frame - 2, -frame);
         fits(edit, edit->font(), edit->text(), room);
+        if (!edit->text().isEmpty()) {
+            checkValueContrast(edit, room, edit->text());
+        }
+    }
+
+    // A value the subscriber cannot change still reads: its letters stand out from the
+    // field's ground. Measured on a grab of a stand-in of the same kind, palette, font,
+    // state and size that shows upright strokes, which cover whole pixels in the text's
+    // colour (a hairline symbol such as "☜" never does): the ground is the colour most
+    // of the text's room shows, the ink the pixel that stands out from it most.
+    void checkValueContrast(const QWidget *field, const QRect &room, const QString &text)
+    {
+        const QString strokes = QStringLiteral("HHHHH");
+        std::unique_ptr<QWidget> probe;
+        if (const auto *edit = qobject_cast<const QLineEdit *>(field)) {
+            auto *copy = new QLineEdit(strokes);
+            copy->setReadOnly(edit->isReadOnly());
+            copy->setFrame(edit->hasFrame());
+            copy->setAlignment(edit->alignment());
+            probe.reset(copy);
+        } else {
+            auto *copy = new QComboBox;
+            copy->addItem(strokes);
+            probe.reset(copy);
+        }
+        probe->setPalette(field->palette());
+        probe->setFont(field->font());
+        probe->setStyleSheet(field->styleSheet());
+        probe->setEnabled(field->isEnabled());
+        probe->resize(field->size());
+        const QImage shot = probe->grab(room).toImage();
+        const QColor ground = QColor::fromRgb(commonest(shot));
+        QColor ink = ground;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = QColor::fromRgb(shot.pixel(x, y));
+                if (contrast(pixel, ground) > contrast(ink, ground)) {
+                    ink = pixel;
+                }
+            }
+        }
+        const qreal ratio = contrast(ink, ground);
+        if (ratio < kLeastValueContrast) {
+            m_found << QStringLiteral("%1: value \"%2\" in %3 on %4 reads at %5:1, needs %6:1")
+                           .arg(nameOf(field), text, ink.name(), ground.name())
+                           .arg(ratio, 0, 'f', 2)
+                           .arg(kLeastValueContrast);
+        }
     }
 
     // Whether the window's allowance names the view's column.
@@ -639,6 +694,8 @@ void TestTextFit::checkerCatches_data()
     QTest::newRow("unwrapped text area") << QStringLiteral("lines");
     QTest::newRow("faint text") << QStringLiteral("faint");
     QTest::newRow("control over a picture's drawing") << QStringLiteral("covered");
+    QTest::newRow("faint value in a disabled field") << QStringLiteral("disabled field");
+    QTest::newRow("faint value in a disabled combo") << QStringLiteral("disabled combo");
 }
 
 void TestTextFit::checkerCatches()
@@ -722,6 +779,23 @@ void TestTextFit::checkerCatches()
         control->setStyleSheet(QStringLiteral("color: red;"));
         place = QRect(10, 10, 150, 24);
         mend = [&] { control->setStyleSheet(QStringLiteral("color: red; background-color: white;")); };
+    } else if (kind == QLatin1String("disabled field") || kind == QLatin1String("disabled combo")) {
+        // The style's own grey on grey; black reads.
+        if (kind == QLatin1String("disabled field")) {
+            control = new QLineEdit(QStringLiteral("1234500"), &window);
+        } else {
+            auto *combo = new QComboBox(&window);
+            combo->addItem(QStringLiteral("인터넷으로 전송"));
+            control = combo;
+        }
+        control->setEnabled(false);
+        place = QRect(10, 10, 150, 24);
+        mend = [&] {
+            QPalette colours = control->palette();
+            colours.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+            colours.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::black);
+            control->setPalette(colours);
+        };
     } else if (kind == QLatin1String("covered")) {
         // A title's picture: light letters on a dark band, a bar over them.
         const qreal ratio = window.devicePixelRatioF();

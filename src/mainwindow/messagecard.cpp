@@ -3,6 +3,7 @@
 #include "all_database.h"
 #include "corvella.h"
 #include "digitfieldguard.h"
+#include "disabledtext.h"
 #include "imagebutton.h"
 #include "messagerules.h"
 #include "reservationmoment.h"
@@ -150,6 +151,7 @@ void MessageCard::buildControls()
     m_count->setObjectName(QStringLiteral("msg_jtxt_count"));
     m_count->setEnabled(false);
     m_count->setReadOnly(true);
+    keepTextReadableWhenDisabled(m_count);
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setGeometry(236, 146, 28, 20);
     QLabel *bytes = label(QStringLiteral(" Byte/ "), QRect(264, 146, 44, 20), this);
@@ -188,6 +190,7 @@ void MessageCard::buildControls()
     m_charge->setObjectName(QStringLiteral("msg_jtxt_charge"));
     m_charge->setEnabled(false);
     m_charge->setReadOnly(true);
+    keepTextReadableWhenDisabled(m_charge);
     m_charge->setAlignment(Qt::AlignRight);
     m_charge->setGeometry(94, 282, 74, 20);
     label(QStringLiteral("원"), QRect(170, 282, 14, 20), this);

@@ -1,6 +1,7 @@
 #include "settingscard.h"
 
 #include "all_database.h"
+#include "disabledtext.h"
 #include "fonts.h"
 #include "imagebutton.h"
 #include "listtable.h"
@@ -74,6 +75,7 @@ void SettingsCard::buildControls()
     m_smsType->addItems({QStringLiteral("인터넷으로 전송"), QStringLiteral("Kestro주니어로 전송")});
     m_smsType->setFont(plainFont(12));
     m_smsType->setEnabled(false);
+    keepTextReadableWhenDisabled(m_smsType);
     // Wide enough for "Kestro주니어로 전송" whole.
     m_smsType->setGeometry(199, 32, 138, 20);
 
