@@ -661,6 +661,8 @@ private Q_SLOTS:
     void everyTextFits_data();
     void everyTextFits();
     void reservationStripIsOneRow();
+    void counterShowsEveryDigit_data();
+    void counterShowsEveryDigit();
 
 private:
     std::unique_ptr<Showcase> m_showcase;
@@ -865,6 +867,57 @@ void TestTextFit::reservationStripIsOneRow()
         QVERIFY2(place.left() > right, name);
         top = place.top();
         right = place.right();
+    }
+}
+
+void TestTextFit::counterShowsEveryDigit_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("bytes");
+    QTest::addColumn<QString>("pieces");
+    QTest::newRow("four digits") << QString(500, QChar(0xAC00)) << QStringLiteral("1000") << QStringLiteral("13");
+    QTest::newRow("five digits") << QString(99999, QLatin1Char('a')) << QStringLiteral("99999")
+                                 << QStringLiteral("1235");
+}
+
+// A long message's byte counter and piece counter show every digit, left to right on
+// the row of "즉시 전송", and the card's texts all still read.
+void TestTextFit::counterShowsEveryDigit()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, bytes);
+    QFETCH(QString, pieces);
+    QWidget *window = m_showcase->open(QStringLiteral("main-message"));
+    QVERIFY(window);
+    auto *area = window->findChild<QPlainTextEdit *>(QStringLiteral("msg_jtxta_message"));
+    QVERIFY(area);
+    const QString before = area->toPlainText();
+    const auto restore = qScopeGuard([area, before] { area->setPlainText(before); });
+    area->setPlainText(message);
+    QApplication::processEvents();
+    QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("msg_jtxt_count"))->text(), bytes);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("msg_JlblCnt"))->text(), pieces);
+
+    const QStringList found = ClipChecker().check(window);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+
+    const auto *card = window->findChild<QWidget *>(QStringLiteral("msg_card"));
+    QVERIFY(card);
+    const QList<QLabel *> labels = card->findChildren<QLabel *>();
+    const auto labelled = [&labels](const QString &text) -> QWidget * {
+        const auto found = std::find_if(labels.cbegin(), labels.cend(), [&](QLabel *l) { return l->text() == text; });
+        return found == labels.cend() ? nullptr : *found;
+    };
+    const QList<QWidget *> row{
+        card->findChild<QWidget *>(QStringLiteral("msg_jrbtn_prompt")),
+        card->findChild<QWidget *>(QStringLiteral("msg_jtxt_count")), labelled(QStringLiteral(" Byte/ ")),
+        card->findChild<QWidget *>(QStringLiteral("msg_JlblCnt")), labelled(QStringLiteral("건"))};
+    int right = -1;
+    for (const QWidget *widget : row) {
+        QVERIFY(widget && widget->isVisible());
+        QCOMPARE(widget->y(), row.first()->y());
+        QVERIFY2(widget->x() > right, qPrintable(widget->objectName()));
+        right = widget->geometry().right();
     }
 }
 
