@@ -102,6 +102,18 @@ bool hasInk(const QImage &image, const QRect &area)
     return false;
 }
 
+// Resting the pointer on the item shows its whole text.
+bool tipsWholeText(QAbstractItemView *view, const QModelIndex &index, const QString &text)
+{
+    view->scrollTo(index);
+    const QPoint centre = view->visualRect(index).center();
+    QHelpEvent help(QEvent::ToolTip, centre, view->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(view->viewport(), &help);
+    const bool whole = QToolTip::isVisible() && QToolTip::text() == text;
+    QToolTip::hideText();
+    return whole;
+}
+
 // The delegate's own option set-up, reachable from outside a view.
 class OptionMirror : public QStyledItemDelegate
 {
@@ -479,18 +491,6 @@ private:
         }
     }
 
-    // Resting the pointer on a cut cell shows its whole text.
-    static bool tipsWholeText(QAbstractItemView *view, const QModelIndex &index, const QString &text)
-    {
-        view->scrollTo(index);
-        const QPoint centre = view->visualRect(index).center();
-        QHelpEvent help(QEvent::ToolTip, centre, view->viewport()->mapToGlobal(centre));
-        QApplication::sendEvent(view->viewport(), &help);
-        const bool whole = QToolTip::isVisible() && QToolTip::text() == text;
-        QToolTip::hideText();
-        return whole;
-    }
-
     void checkView(QAbstractItemView *view)
     {
         QAbstractItemModel *model = view->model();
@@ -500,6 +500,8 @@ private:
         if (auto *tree = qobject_cast<QTreeView *>(view)) {
             tree->expandAll();
             QApplication::processEvents();
+            checkTree(tree);
+            return;
         }
         auto *table = qobject_cast<QTableView *>(view);
         if (table && table->horizontalHeader()->isVisible()) {
@@ -555,7 +557,7 @@ private:
                 }
             }
             if (!table) {
-                // A list or a tree cuts its rows at its right edge.
+                // A list cuts its rows at its right edge.
                 room.setRight(qMin(room.right(), viewport - 1));
             } else if (!mayScrollSideways(view, index.column()) && room.right() > viewport - 1) {
                 if (!outOfView.contains(index.column())) {
@@ -579,6 +581,54 @@ private:
                 reported.insert(c.index.column());
             }
         }
+    }
+
+    // A tree node shows whole, or elided inside the tree's edge with its whole text as
+    // a tooltip; never cut by the edge. The node's room is what the tree's own delegate
+    // needs for it, its icon included.
+    void checkTree(QTreeView *tree)
+    {
+        const int viewport = tree->viewport()->width();
+        bool cutReported = false;
+        bool tipReported = false;
+        checkRows(tree, QModelIndex(), [&](const QModelIndex &index) {
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const QRect cell = tree->visualRect(index);
+            if (text.isEmpty() || cell.isEmpty()) {
+                return;
+            }
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.widget = tree;
+            option.rect = cell;
+            option.textElideMode = tree->textElideMode();
+            option.decorationSize = tree->iconSize().isValid()
+                                        ? tree->iconSize()
+                                        : QSize(tree->style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                                tree->style()->pixelMetric(QStyle::PM_SmallIconSize));
+            // Under each hinting in turn, the wider kept.
+            int needed = 0;
+            QFont hinted = tree->font();
+            hinted.setHintingPreference(QFont::PreferFullHinting);
+            for (const QFont &font : {tree->font(), hinted}) {
+                option.font = font;
+                option.fontMetrics = QFontMetrics(font);
+                needed = qMax(needed, tree->itemDelegateForIndex(index)->sizeHint(option, index).width());
+            }
+            const int shown = qMin(cell.right(), viewport - 1) - cell.left() + 1;
+            if (needed <= shown) {
+                return;
+            }
+            if (cell.right() > viewport - 1) {
+                if (!cutReported) {
+                    cutReported = true;
+                    report(tree, text, needed, shown, "px wide, cut at the right edge");
+                }
+            } else if (!tipReported && !tipsWholeText(tree, index, text)) {
+                tipReported = true;
+                report(tree, text, needed, shown, "px wide, elided without its whole text as a tooltip");
+            }
+        });
     }
 
     template <typename Check> void checkRows(QAbstractItemView *view, const QModelIndex &parent, Check check)
@@ -663,6 +713,8 @@ private Q_SLOTS:
     void reservationStripIsOneRow();
     void counterShowsEveryDigit_data();
     void counterShowsEveryDigit();
+    void longTreeNodeIsElidedWithItsWholeText_data();
+    void longTreeNodeIsElidedWithItsWholeText();
 
 private:
     std::unique_ptr<Showcase> m_showcase;
@@ -698,6 +750,8 @@ void TestTextFit::checkerCatches_data()
     QTest::newRow("control over a picture's drawing") << QStringLiteral("covered");
     QTest::newRow("faint value in a disabled field") << QStringLiteral("disabled field");
     QTest::newRow("faint value in a disabled combo") << QStringLiteral("disabled combo");
+    QTest::newRow("tree node cut at the edge") << QStringLiteral("tree cut");
+    QTest::newRow("tree node elided without a tooltip") << QStringLiteral("tree elided");
 }
 
 void TestTextFit::checkerCatches()
@@ -798,6 +852,30 @@ void TestTextFit::checkerCatches()
             colours.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::black);
             control->setPalette(colours);
         };
+    } else if (kind == QLatin1String("tree cut") || kind == QLatin1String("tree elided")) {
+        auto *tree = new QTreeView(&window);
+        auto *nodes = new QStandardItemModel(tree);
+        auto *root = new QStandardItem(QStringLiteral("전체"));
+        auto *group = new QStandardItem(QStringLiteral("단골손님모임친구들"));
+        root->appendRow(group);
+        nodes->appendRow(root);
+        tree->setModel(nodes);
+        tree->setHeaderHidden(true);
+        tree->setFrameShape(QFrame::NoFrame);
+        control = tree;
+        place = QRect(10, 10, 80, 80);
+        if (kind == QLatin1String("tree cut")) {
+            // The hidden header's column runs on past the tree's edge.
+            tree->header()->resizeSection(0, 120);
+            mend = [tree] {
+                tree->setGeometry(0, 0, 200, 200);
+                tree->header()->resizeSection(0, 190);
+            };
+        } else {
+            // Elided inside the edge: the whole text must come as a tooltip.
+            tree->header()->resizeSection(0, 60);
+            mend = [group] { group->setToolTip(group->text()); };
+        }
     } else if (kind == QLatin1String("covered")) {
         // A title's picture: light letters on a dark band, a bar over them.
         const qreal ratio = window.devicePixelRatioF();
@@ -919,6 +997,62 @@ void TestTextFit::counterShowsEveryDigit()
         QVERIFY2(widget->x() > right, qPrintable(widget->objectName()));
         right = widget->geometry().right();
     }
+}
+
+void TestTextFit::longTreeNodeIsElidedWithItsWholeText_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::newRow("recipient picker") << QStringLiteral("recipient-picker");
+    QTest::newRow("address-book card") << QStringLiteral("main-addressbook");
+    QTest::newRow("anniversary register") << QStringLiteral("anniversary-register");
+    QTest::newRow("emoticon picker") << QStringLiteral("emoticon-picker");
+}
+
+// A node longer than the tree is wide is elided inside the tree's edge, and resting
+// the pointer on it shows the whole text.
+void TestTextFit::longTreeNodeIsElidedWithItsWholeText()
+{
+    QFETCH(QString, scene);
+    QWidget *window = m_showcase->open(scene);
+    QVERIFY(window);
+    auto *tree = window->findChild<QTreeView *>();
+    QVERIFY(tree);
+    // The page that holds the tree in front.
+    for (QWidget *page = tree; page->parentWidget(); page = page->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget());
+            tabs && tabs->indexOf(page) >= 0) {
+            tabs->setCurrentWidget(page);
+        }
+    }
+    QApplication::processEvents();
+    QVERIFY(tree->isVisible());
+    auto *nodes = qobject_cast<QStandardItemModel *>(tree->model());
+    QVERIFY(nodes && nodes->item(0) && nodes->item(0)->child(0) && nodes->item(0)->child(0)->child(0));
+    QStandardItem *group = nodes->item(0)->child(0);
+    QStandardItem *member = group->child(0);
+    const QStringList before{group->text(), member->text()};
+    const auto restore = qScopeGuard([=] {
+        group->setText(before.at(0));
+        member->setText(before.at(1));
+    });
+    // Wider than the whole tree, however wide the window makes it.
+    const auto tooLong = [tree](QString text, const QString &more) {
+        while (tree->fontMetrics().horizontalAdvance(text) <= tree->viewport()->width()) {
+            text += more;
+        }
+        return text;
+    };
+    group->setText(tooLong(QStringLiteral("단골손님"), QStringLiteral("모임")));
+    member->setText(tooLong(QStringLiteral("남궁민수"), QStringLiteral("정호")));
+    tree->expandAll();
+    QApplication::processEvents();
+    for (const QStandardItem *node : {group, member}) {
+        const QRect cell = tree->visualRect(node->index());
+        QVERIFY2(cell.right() < tree->viewport()->width(), qPrintable(node->text()));
+        QVERIFY2(tipsWholeText(tree, node->index(), node->text()), qPrintable(node->text()));
+    }
+    const QStringList found = ClipChecker(kAllowances.value(scene)).check(window);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
 }
 
 QTEST_MAIN(TestTextFit)
