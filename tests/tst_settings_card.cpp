@@ -47,6 +47,8 @@ private Q_SLOTS:
     void transportFailureChangesNothing();
     void timingShowsTheStoredValueAndKeepsTheOthers_data();
     void timingShowsTheStoredValueAndKeepsTheOthers();
+    void timingWithoutAStoredTimeShowsNoChoice_data();
+    void timingWithoutAStoredTimeShowsNoChoice();
     void sendingMethodIsShownButNeverChanged();
     void tableModelIsConsistent();
 
@@ -71,6 +73,8 @@ private:
         return widget;
     }
     void tick(SettingsCard &card, const QString &name);
+    // The subscriber's timing row (none for a null text), and another subscriber's.
+    void storeTimingRow(const QString &stored);
 
     TestEnvironment m_env;
     FakeAccountServer m_server;
@@ -243,23 +247,17 @@ void TestSettingsCard::transportFailureChangesNothing()
 
 void TestSettingsCard::timingShowsTheStoredValueAndKeepsTheOthers_data()
 {
-    QTest::addColumn<QString>("stored"); // empty: no timing row
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QString>("pick");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no timing yet, pick hour 09")
-        << QString() << QStringList{QStringLiteral("4"), QStringLiteral("24"), QStringLiteral("28")}
-        << QStringLiteral("func_JCmb_Hour") << QStringLiteral("09") << QStringLiteral("40928");
     QTest::newRow("stored 1 day 09:30, pick days 2")
         << QStringLiteral("10930") << QStringList{QStringLiteral("1"), QStringLiteral("09"), QStringLiteral("30")}
         << QStringLiteral("func_JCmb_mem_Day") << QStringLiteral("2") << QStringLiteral("20930");
     QTest::newRow("stored 7 days 24:60, pick minute 01")
         << QStringLiteral("72460") << QStringList{QStringLiteral("7"), QStringLiteral("24"), QStringLiteral("60")}
         << QStringLiteral("func_JCmb_Minu") << QStringLiteral("01") << QStringLiteral("72401");
-    QTest::newRow("unreadable timing shows the defaults")
-        << QStringLiteral("9x") << QStringList{QStringLiteral("4"), QStringLiteral("24"), QStringLiteral("28")}
-        << QStringLiteral("func_JCmb_mem_Day") << QStringLiteral("3") << QStringLiteral("32428");
 }
 
 void TestSettingsCard::timingShowsTheStoredValueAndKeepsTheOthers()
@@ -269,12 +267,7 @@ void TestSettingsCard::timingShowsTheStoredValueAndKeepsTheOthers()
     QFETCH(QString, combo);
     QFETCH(QString, pick);
     QFETCH(QString, expected);
-    if (!stored.isEmpty()) {
-        QVERIFY(
-            m_env.exec(QStringLiteral("INSERT INTO code_mst VALUES ('300', '1', ?, ?, ?)"), {kUser, stored, kTime}));
-    }
-    // Another subscriber's timing is neither shown nor touched.
-    QVERIFY(m_env.exec(QStringLiteral("INSERT INTO code_mst VALUES ('300', '1', 'lee', '10101', ?)"), {kTime}));
+    storeTimingRow(stored);
     All_DataBase db;
     SettingsCard card(db);
     auto *days = find<QComboBox>(card, "func_JCmb_mem_Day");
@@ -285,7 +278,7 @@ void TestSettingsCard::timingShowsTheStoredValueAndKeepsTheOthers()
     QCOMPARE((QStringList{hour->itemText(0), hour->itemText(23)}), (QStringList{"01", "24"}));
     QCOMPARE((QStringList{minute->itemText(0), minute->itemText(59)}), (QStringList{"01", "60"}));
     // Neither building the card nor picking the item already selected stores anything.
-    const QStringList untouched = stored.isEmpty() ? QStringList{} : QStringList{QStringLiteral("1|") + stored};
+    const QStringList untouched{QStringLiteral("1|") + stored};
     QComboBox *picked = card.findChild<QComboBox *>(combo);
     picked->setCurrentIndex(picked->currentIndex());
     QCOMPARE(timingRows(), untouched);
@@ -293,6 +286,84 @@ void TestSettingsCard::timingShowsTheStoredValueAndKeepsTheOthers()
     picked->setCurrentText(pick);
     QCOMPARE(timingRows(), QStringList{QStringLiteral("1|") + expected});
     QCOMPARE(timingRows(QStringLiteral("lee")), QStringList{QStringLiteral("1|10101")});
+    QCOMPARE(m_server.connectionCount(), 0);
+}
+
+void TestSettingsCard::storeTimingRow(const QString &stored)
+{
+    if (!stored.isNull()) {
+        QVERIFY(
+            m_env.exec(QStringLiteral("INSERT INTO code_mst VALUES ('300', '1', ?, ?, ?)"), {kUser, stored, kTime}));
+    }
+    // Another subscriber's timing is neither shown nor touched.
+    QVERIFY(m_env.exec(QStringLiteral("INSERT INTO code_mst VALUES ('300', '1', 'lee', '10101', ?)"), {kTime}));
+}
+
+void TestSettingsCard::timingWithoutAStoredTimeShowsNoChoice_data()
+{
+    QTest::addColumn<QString>("stored"); // null: no timing row
+    QTest::addColumn<QStringList>("shown");
+    // Each pick as combo=item, and the timing stored after it ("" while none is).
+    QTest::addColumn<QStringList>("picks");
+    QTest::addColumn<QStringList>("afterEach");
+    const QStringList pickDefaults{QStringLiteral("func_JCmb_mem_Day=4"), QStringLiteral("func_JCmb_Hour=24"),
+                                   QStringLiteral("func_JCmb_Minu=28"), QStringLiteral("func_JCmb_Hour=09")};
+    QTest::newRow("no timing row") << QString() << QStringList{QString(), QString(), QString()} << pickDefaults
+                                   << QStringList{QString(), QString(), QStringLiteral("42428"),
+                                                  QStringLiteral("40928")};
+    QTest::newRow("unreadable timing") << QStringLiteral("9x") << QStringList{QString(), QString(), QString()}
+                                       << pickDefaults
+                                       << QStringList{QStringLiteral("9x"), QStringLiteral("9x"),
+                                                      QStringLiteral("42428"), QStringLiteral("40928")};
+    QTest::newRow("days out of range") << QStringLiteral("80930")
+                                       << QStringList{QString(), QStringLiteral("09"), QStringLiteral("30")}
+                                       << QStringList{QStringLiteral("func_JCmb_Hour=10"),
+                                                      QStringLiteral("func_JCmb_mem_Day=2")}
+                                       << QStringList{QStringLiteral("80930"), QStringLiteral("21030")};
+}
+
+// A card never shows a time that is not stored: a combo without a stored part shows
+// no choice, and the timing is stored once all three have one.
+void TestSettingsCard::timingWithoutAStoredTimeShowsNoChoice()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, picks);
+    QFETCH(QStringList, afterEach);
+    storeTimingRow(stored);
+    const auto storedNow = [this] {
+        const QStringList rows = timingRows();
+        return rows.isEmpty() ? QString() : rows.value(0).section(QLatin1Char('|'), 1);
+    };
+    {
+        All_DataBase db;
+        SettingsCard card(db);
+        const QList<QComboBox *> combos{find<QComboBox>(card, "func_JCmb_mem_Day"),
+                                        find<QComboBox>(card, "func_JCmb_Hour"),
+                                        find<QComboBox>(card, "func_JCmb_Minu")};
+        for (int i = 0; i < combos.size(); ++i) {
+            QCOMPARE(combos.at(i)->currentText(), shown.at(i));
+            QCOMPARE(combos.at(i)->currentIndex() < 0, shown.at(i).isEmpty());
+        }
+        QCOMPARE(storedNow(), stored);
+        for (int i = 0; i < picks.size(); ++i) {
+            const QString pick = picks.at(i);
+            card.findChild<QComboBox *>(pick.section(QLatin1Char('='), 0, 0))
+                ->setCurrentText(pick.section(QLatin1Char('='), 1));
+            QVERIFY2(storedNow() == afterEach.at(i), qPrintable(pick + QStringLiteral(": ") + storedNow()));
+        }
+    }
+    QCOMPARE(timingRows(QStringLiteral("lee")), QStringList{QStringLiteral("1|10101")});
+
+    // The next card shows the stored time as it is, and building it stores nothing.
+    All_DataBase db;
+    SettingsCard card(db);
+    const QString last = afterEach.last();
+    QCOMPARE((QStringList{find<QComboBox>(card, "func_JCmb_mem_Day")->currentText(),
+                          find<QComboBox>(card, "func_JCmb_Hour")->currentText(),
+                          find<QComboBox>(card, "func_JCmb_Minu")->currentText()}),
+             (QStringList{last.left(1), last.mid(1, 2), last.mid(3, 2)}));
+    QCOMPARE(storedNow(), last);
     QCOMPARE(m_server.connectionCount(), 0);
 }
 

@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -46,6 +47,9 @@ constexpr int kClearance = 2;
 // Text reads when it stands out from its ground at least this much (the contrast
 // ratio of relative luminances that large text and controls need to be legible).
 constexpr qreal kLeastContrast = 3.0;
+
+// A value in a field the subscriber cannot change is body text: it needs more.
+constexpr qreal kLeastValueContrast = 4.5;
 
 qreal luminance(const QColor &colour)
 {
@@ -96,6 +100,18 @@ bool hasInk(const QImage &image, const QRect &area)
         }
     }
     return false;
+}
+
+// Resting the pointer on the item shows its whole text.
+bool tipsWholeText(QAbstractItemView *view, const QModelIndex &index, const QString &text)
+{
+    view->scrollTo(index);
+    const QPoint centre = view->visualRect(index).center();
+    QHelpEvent help(QEvent::ToolTip, centre, view->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(view->viewport(), &help);
+    const bool whole = QToolTip::isVisible() && QToolTip::text() == text;
+    QToolTip::hideText();
+    return whole;
 }
 
 // The delegate's own option set-up, reachable from outside a view.
@@ -152,7 +168,7 @@ private:
             checkTabs(bar);
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             checkCombo(combo);
-        } else if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && edit->isReadOnly()) {
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && (edit->isReadOnly() || !edit->isEnabled())) {
             checkField(edit);
         } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
             checkView(view);
@@ -382,6 +398,9 @@ private:
         for (int i = 0; i < combo->count(); ++i) {
             fits(combo, combo->font(), combo->itemText(i), room);
         }
+        if (!combo->isEnabled() && !combo->currentText().isEmpty()) {
+            checkValueContrast(combo, room, combo->currentText());
+        }
     }
 
     void checkField(QLineEdit *edit)
@@ -391,6 +410,54 @@ private:
         // A line edit keeps two pixels inside its frame on each side.
         const QRect room = edit->contentsRect().adjusted(frame + 2, frame, -frame - 2, -frame);
         fits(edit, edit->font(), edit->text(), room);
+        if (!edit->text().isEmpty()) {
+            checkValueContrast(edit, room, edit->text());
+        }
+    }
+
+    // A value the subscriber cannot change still reads: its letters stand out from the
+    // field's ground. Measured on a grab of a stand-in of the same kind, palette, font,
+    // state and size that shows upright strokes, which cover whole pixels in the text's
+    // colour (a hairline symbol such as "☜" never does): the ground is the colour most
+    // of the text's room shows, the ink the pixel that stands out from it most.
+    void checkValueContrast(const QWidget *field, const QRect &room, const QString &text)
+    {
+        const QString strokes = QStringLiteral("HHHHH");
+        std::unique_ptr<QWidget> probe;
+        if (const auto *edit = qobject_cast<const QLineEdit *>(field)) {
+            auto *copy = new QLineEdit(strokes);
+            copy->setReadOnly(edit->isReadOnly());
+            copy->setFrame(edit->hasFrame());
+            copy->setAlignment(edit->alignment());
+            probe.reset(copy);
+        } else {
+            auto *copy = new QComboBox;
+            copy->addItem(strokes);
+            probe.reset(copy);
+        }
+        probe->setPalette(field->palette());
+        probe->setFont(field->font());
+        probe->setStyleSheet(field->styleSheet());
+        probe->setEnabled(field->isEnabled());
+        probe->resize(field->size());
+        const QImage shot = probe->grab(room).toImage();
+        const QColor ground = QColor::fromRgb(commonest(shot));
+        QColor ink = ground;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = QColor::fromRgb(shot.pixel(x, y));
+                if (contrast(pixel, ground) > contrast(ink, ground)) {
+                    ink = pixel;
+                }
+            }
+        }
+        const qreal ratio = contrast(ink, ground);
+        if (ratio < kLeastValueContrast) {
+            m_found << QStringLiteral("%1: value \"%2\" in %3 on %4 reads at %5:1, needs %6:1")
+                           .arg(nameOf(field), text, ink.name(), ground.name())
+                           .arg(ratio, 0, 'f', 2)
+                           .arg(kLeastValueContrast);
+        }
     }
 
     // Whether the window's allowance names the view's column.
@@ -424,18 +491,6 @@ private:
         }
     }
 
-    // Resting the pointer on a cut cell shows its whole text.
-    static bool tipsWholeText(QAbstractItemView *view, const QModelIndex &index, const QString &text)
-    {
-        view->scrollTo(index);
-        const QPoint centre = view->visualRect(index).center();
-        QHelpEvent help(QEvent::ToolTip, centre, view->viewport()->mapToGlobal(centre));
-        QApplication::sendEvent(view->viewport(), &help);
-        const bool whole = QToolTip::isVisible() && QToolTip::text() == text;
-        QToolTip::hideText();
-        return whole;
-    }
-
     void checkView(QAbstractItemView *view)
     {
         QAbstractItemModel *model = view->model();
@@ -445,6 +500,8 @@ private:
         if (auto *tree = qobject_cast<QTreeView *>(view)) {
             tree->expandAll();
             QApplication::processEvents();
+            checkTree(tree);
+            return;
         }
         auto *table = qobject_cast<QTableView *>(view);
         if (table && table->horizontalHeader()->isVisible()) {
@@ -500,7 +557,7 @@ private:
                 }
             }
             if (!table) {
-                // A list or a tree cuts its rows at its right edge.
+                // A list cuts its rows at its right edge.
                 room.setRight(qMin(room.right(), viewport - 1));
             } else if (!mayScrollSideways(view, index.column()) && room.right() > viewport - 1) {
                 if (!outOfView.contains(index.column())) {
@@ -524,6 +581,54 @@ private:
                 reported.insert(c.index.column());
             }
         }
+    }
+
+    // A tree node shows whole, or elided inside the tree's edge with its whole text as
+    // a tooltip; never cut by the edge. The node's room is what the tree's own delegate
+    // needs for it, its icon included.
+    void checkTree(QTreeView *tree)
+    {
+        const int viewport = tree->viewport()->width();
+        bool cutReported = false;
+        bool tipReported = false;
+        checkRows(tree, QModelIndex(), [&](const QModelIndex &index) {
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const QRect cell = tree->visualRect(index);
+            if (text.isEmpty() || cell.isEmpty()) {
+                return;
+            }
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.widget = tree;
+            option.rect = cell;
+            option.textElideMode = tree->textElideMode();
+            option.decorationSize = tree->iconSize().isValid()
+                                        ? tree->iconSize()
+                                        : QSize(tree->style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                                tree->style()->pixelMetric(QStyle::PM_SmallIconSize));
+            // Under each hinting in turn, the wider kept.
+            int needed = 0;
+            QFont hinted = tree->font();
+            hinted.setHintingPreference(QFont::PreferFullHinting);
+            for (const QFont &font : {tree->font(), hinted}) {
+                option.font = font;
+                option.fontMetrics = QFontMetrics(font);
+                needed = qMax(needed, tree->itemDelegateForIndex(index)->sizeHint(option, index).width());
+            }
+            const int shown = qMin(cell.right(), viewport - 1) - cell.left() + 1;
+            if (needed <= shown) {
+                return;
+            }
+            if (cell.right() > viewport - 1) {
+                if (!cutReported) {
+                    cutReported = true;
+                    report(tree, text, needed, shown, "px wide, cut at the right edge");
+                }
+            } else if (!tipReported && !tipsWholeText(tree, index, text)) {
+                tipReported = true;
+                report(tree, text, needed, shown, "px wide, elided without its whole text as a tooltip");
+            }
+        });
     }
 
     template <typename Check> void checkRows(QAbstractItemView *view, const QModelIndex &parent, Check check)
@@ -606,6 +711,10 @@ private Q_SLOTS:
     void everyTextFits_data();
     void everyTextFits();
     void reservationStripIsOneRow();
+    void counterShowsEveryDigit_data();
+    void counterShowsEveryDigit();
+    void longTreeNodeIsElidedWithItsWholeText_data();
+    void longTreeNodeIsElidedWithItsWholeText();
 
 private:
     std::unique_ptr<Showcase> m_showcase;
@@ -639,6 +748,10 @@ void TestTextFit::checkerCatches_data()
     QTest::newRow("unwrapped text area") << QStringLiteral("lines");
     QTest::newRow("faint text") << QStringLiteral("faint");
     QTest::newRow("control over a picture's drawing") << QStringLiteral("covered");
+    QTest::newRow("faint value in a disabled field") << QStringLiteral("disabled field");
+    QTest::newRow("faint value in a disabled combo") << QStringLiteral("disabled combo");
+    QTest::newRow("tree node cut at the edge") << QStringLiteral("tree cut");
+    QTest::newRow("tree node elided without a tooltip") << QStringLiteral("tree elided");
 }
 
 void TestTextFit::checkerCatches()
@@ -722,6 +835,47 @@ void TestTextFit::checkerCatches()
         control->setStyleSheet(QStringLiteral("color: red;"));
         place = QRect(10, 10, 150, 24);
         mend = [&] { control->setStyleSheet(QStringLiteral("color: red; background-color: white;")); };
+    } else if (kind == QLatin1String("disabled field") || kind == QLatin1String("disabled combo")) {
+        // The style's own grey on grey; black reads.
+        if (kind == QLatin1String("disabled field")) {
+            control = new QLineEdit(QStringLiteral("1234500"), &window);
+        } else {
+            auto *combo = new QComboBox(&window);
+            combo->addItem(QStringLiteral("인터넷으로 전송"));
+            control = combo;
+        }
+        control->setEnabled(false);
+        place = QRect(10, 10, 150, 24);
+        mend = [&] {
+            QPalette colours = control->palette();
+            colours.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+            colours.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::black);
+            control->setPalette(colours);
+        };
+    } else if (kind == QLatin1String("tree cut") || kind == QLatin1String("tree elided")) {
+        auto *tree = new QTreeView(&window);
+        auto *nodes = new QStandardItemModel(tree);
+        auto *root = new QStandardItem(QStringLiteral("전체"));
+        auto *group = new QStandardItem(QStringLiteral("단골손님모임친구들"));
+        root->appendRow(group);
+        nodes->appendRow(root);
+        tree->setModel(nodes);
+        tree->setHeaderHidden(true);
+        tree->setFrameShape(QFrame::NoFrame);
+        control = tree;
+        place = QRect(10, 10, 80, 80);
+        if (kind == QLatin1String("tree cut")) {
+            // The hidden header's column runs on past the tree's edge.
+            tree->header()->resizeSection(0, 120);
+            mend = [tree] {
+                tree->setGeometry(0, 0, 200, 200);
+                tree->header()->resizeSection(0, 190);
+            };
+        } else {
+            // Elided inside the edge: the whole text must come as a tooltip.
+            tree->header()->resizeSection(0, 60);
+            mend = [group] { group->setToolTip(group->text()); };
+        }
     } else if (kind == QLatin1String("covered")) {
         // A title's picture: light letters on a dark band, a bar over them.
         const qreal ratio = window.devicePixelRatioF();
@@ -792,6 +946,113 @@ void TestTextFit::reservationStripIsOneRow()
         top = place.top();
         right = place.right();
     }
+}
+
+void TestTextFit::counterShowsEveryDigit_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("bytes");
+    QTest::addColumn<QString>("pieces");
+    QTest::newRow("four digits") << QString(500, QChar(0xAC00)) << QStringLiteral("1000") << QStringLiteral("13");
+    QTest::newRow("five digits") << QString(99999, QLatin1Char('a')) << QStringLiteral("99999")
+                                 << QStringLiteral("1235");
+}
+
+// A long message's byte counter and piece counter show every digit, left to right on
+// the row of "즉시 전송", and the card's texts all still read.
+void TestTextFit::counterShowsEveryDigit()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, bytes);
+    QFETCH(QString, pieces);
+    QWidget *window = m_showcase->open(QStringLiteral("main-message"));
+    QVERIFY(window);
+    auto *area = window->findChild<QPlainTextEdit *>(QStringLiteral("msg_jtxta_message"));
+    QVERIFY(area);
+    const QString before = area->toPlainText();
+    const auto restore = qScopeGuard([area, before] { area->setPlainText(before); });
+    area->setPlainText(message);
+    QApplication::processEvents();
+    QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("msg_jtxt_count"))->text(), bytes);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("msg_JlblCnt"))->text(), pieces);
+
+    const QStringList found = ClipChecker().check(window);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+
+    const auto *card = window->findChild<QWidget *>(QStringLiteral("msg_card"));
+    QVERIFY(card);
+    const QList<QLabel *> labels = card->findChildren<QLabel *>();
+    const auto labelled = [&labels](const QString &text) -> QWidget * {
+        const auto found = std::find_if(labels.cbegin(), labels.cend(), [&](QLabel *l) { return l->text() == text; });
+        return found == labels.cend() ? nullptr : *found;
+    };
+    const QList<QWidget *> row{
+        card->findChild<QWidget *>(QStringLiteral("msg_jrbtn_prompt")),
+        card->findChild<QWidget *>(QStringLiteral("msg_jtxt_count")), labelled(QStringLiteral(" Byte/ ")),
+        card->findChild<QWidget *>(QStringLiteral("msg_JlblCnt")), labelled(QStringLiteral("건"))};
+    int right = -1;
+    for (const QWidget *widget : row) {
+        QVERIFY(widget && widget->isVisible());
+        QCOMPARE(widget->y(), row.first()->y());
+        QVERIFY2(widget->x() > right, qPrintable(widget->objectName()));
+        right = widget->geometry().right();
+    }
+}
+
+void TestTextFit::longTreeNodeIsElidedWithItsWholeText_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::newRow("recipient picker") << QStringLiteral("recipient-picker");
+    QTest::newRow("address-book card") << QStringLiteral("main-addressbook");
+    QTest::newRow("anniversary register") << QStringLiteral("anniversary-register");
+    QTest::newRow("emoticon picker") << QStringLiteral("emoticon-picker");
+}
+
+// A node longer than the tree is wide is elided inside the tree's edge, and resting
+// the pointer on it shows the whole text.
+void TestTextFit::longTreeNodeIsElidedWithItsWholeText()
+{
+    QFETCH(QString, scene);
+    QWidget *window = m_showcase->open(scene);
+    QVERIFY(window);
+    auto *tree = window->findChild<QTreeView *>();
+    QVERIFY(tree);
+    // The page that holds the tree in front.
+    for (QWidget *page = tree; page->parentWidget(); page = page->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget());
+            tabs && tabs->indexOf(page) >= 0) {
+            tabs->setCurrentWidget(page);
+        }
+    }
+    QApplication::processEvents();
+    QVERIFY(tree->isVisible());
+    auto *nodes = qobject_cast<QStandardItemModel *>(tree->model());
+    QVERIFY(nodes && nodes->item(0) && nodes->item(0)->child(0) && nodes->item(0)->child(0)->child(0));
+    QStandardItem *group = nodes->item(0)->child(0);
+    QStandardItem *member = group->child(0);
+    const QStringList before{group->text(), member->text()};
+    const auto restore = qScopeGuard([=] {
+        group->setText(before.at(0));
+        member->setText(before.at(1));
+    });
+    // Wider than the whole tree, however wide the window makes it.
+    const auto tooLong = [tree](QString text, const QString &more) {
+        while (tree->fontMetrics().horizontalAdvance(text) <= tree->viewport()->width()) {
+            text += more;
+        }
+        return text;
+    };
+    group->setText(tooLong(QStringLiteral("단골손님"), QStringLiteral("모임")));
+    member->setText(tooLong(QStringLiteral("남궁민수"), QStringLiteral("정호")));
+    tree->expandAll();
+    QApplication::processEvents();
+    for (const QStandardItem *node : {group, member}) {
+        const QRect cell = tree->visualRect(node->index());
+        QVERIFY2(cell.right() < tree->viewport()->width(), qPrintable(node->text()));
+        QVERIFY2(tipsWholeText(tree, node->index(), node->text()), qPrintable(node->text()));
+    }
+    const QStringList found = ClipChecker(kAllowances.value(scene)).check(window);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
 }
 
 QTEST_MAIN(TestTextFit)

@@ -2,6 +2,9 @@
 
 #include "images.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -37,6 +40,26 @@ QSize Corvella_Renderer::sizeHint(const QStyleOptionViewItem &option, const QMod
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(kRowHeight);
     return size;
+}
+
+bool Corvella_Renderer::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid() || !index.data(Qt::ToolTipRole).isNull()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    // The row needs its icon, its text and the style's margins, under either hinting;
+    // the view shows it up to its own edge.
+    QStyleOptionViewItem hinted = option;
+    hinted.font.setHintingPreference(QFont::PreferFullHinting);
+    hinted.fontMetrics = QFontMetrics(hinted.font);
+    const int needed = qMax(sizeHint(option, index).width(), sizeHint(hinted, index).width());
+    const QRect shown = option.rect.intersected(view->viewport()->rect());
+    if (needed <= shown.width()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), shown);
+    return true;
 }
 
 void Corvella_Renderer::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

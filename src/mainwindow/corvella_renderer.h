@@ -5,7 +5,8 @@
 
 // Draws a node of a string tree (group tree, emoticon tree) with the default look
 // and one of three icons: leaf for a node without children, open for an expanded
-// node, closed otherwise. Rows are 16 pixels high.
+// node, closed otherwise. Rows are 16 pixels high. A node's text that the view
+// cannot show whole is elided, and resting the pointer on it shows the whole text.
 class Corvella_Renderer : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     QIcon iconFor(const QModelIndex &index, const QWidget *view) const;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

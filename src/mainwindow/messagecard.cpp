@@ -3,6 +3,7 @@
 #include "all_database.h"
 #include "corvella.h"
 #include "digitfieldguard.h"
+#include "disabledtext.h"
 #include "imagebutton.h"
 #include "messagerules.h"
 #include "reservationmoment.h"
@@ -106,8 +107,9 @@ void MessageCard::buildControls()
     m_message->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_message->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Shorter than the right-hand column, so the reservation strip runs on one row below it.
-    m_message->setGeometry(8, 62, 150, 186);
+    // Shorter than the right-hand column, so the reservation strip runs on one row below it;
+    // narrow enough that the counters' row beside it shows five digits and four.
+    m_message->setGeometry(8, 62, 132, 186);
 
     QLabel *example = label(QStringLiteral("(예:0111234567,0161234567...)"), QRect(8, 44, 327, 16), this);
     example->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -115,21 +117,21 @@ void MessageCard::buildControls()
     small.setPixelSize(10);
     example->setFont(small);
 
-    label(QStringLiteral("받는     사람"), QRect(164, 64, 62, 20), this);
+    label(QStringLiteral("받는     사람"), QRect(146, 64, 62, 20), this);
     m_reciever = new QLineEdit(this);
     m_reciever->setObjectName(QStringLiteral("msg_jtxt_reciever"));
-    m_reciever->setGeometry(228, 64, 107, 20);
+    m_reciever->setGeometry(210, 64, 125, 20);
     // Paste and drops that bypass the key filter still cannot bring in other characters.
 
-    label(QStringLiteral("보내는 사람"), QRect(164, 88, 62, 20), this);
+    label(QStringLiteral("보내는 사람"), QRect(146, 88, 62, 20), this);
     m_sender = new QLineEdit(this);
     m_sender->setObjectName(QStringLiteral("msg_jtxt_sender"));
-    m_sender->setGeometry(228, 88, 107, 20);
+    m_sender->setGeometry(210, 88, 125, 20);
 
     m_imoticon = new ImageButton(QStringLiteral("qv_mess_but01.gif"), QStringLiteral("qv_mess_but01a.gif"),
                                  QStringLiteral("이모티콘"), this);
     m_imoticon->setObjectName(QStringLiteral("msg_jbtn_imoticon"));
-    m_imoticon->setGeometry(164, 114, 84, 24);
+    m_imoticon->setGeometry(146, 114, 84, 24);
     m_addressBook = new ImageButton(QStringLiteral("qv_mess_but02.gif"), QStringLiteral("qv_mess_but02a.gif"),
                                     QStringLiteral("주소록"), this);
     m_addressBook->setObjectName(QStringLiteral("msg_jbtn_address_book"));
@@ -137,26 +139,28 @@ void MessageCard::buildControls()
 
     m_prompt = new QRadioButton(QStringLiteral("즉시 전송"), this);
     m_prompt->setObjectName(QStringLiteral("msg_jrbtn_prompt"));
-    m_prompt->setGeometry(164, 146, 72, 20);
+    m_prompt->setGeometry(146, 146, 70, 20);
     m_prompt->setChecked(true);
     m_reserved = new QRadioButton(QStringLiteral("예약 전송"), this);
     m_reserved->setObjectName(QStringLiteral("msg_jrbtn_reserved"));
-    m_reserved->setGeometry(164, 170, 80, 20);
+    m_reserved->setGeometry(146, 170, 80, 20);
     auto *mode = new QButtonGroup(this);
     mode->addButton(m_prompt);
     mode->addButton(m_reserved);
 
+    // Room for every digit of a long message: five of bytes, four of pieces.
     m_count = new QLineEdit(this);
     m_count->setObjectName(QStringLiteral("msg_jtxt_count"));
     m_count->setEnabled(false);
     m_count->setReadOnly(true);
+    keepTextReadableWhenDisabled(m_count);
     m_count->setAlignment(Qt::AlignCenter);
-    m_count->setGeometry(236, 146, 28, 20);
-    QLabel *bytes = label(QStringLiteral(" Byte/ "), QRect(264, 146, 44, 20), this);
+    m_count->setGeometry(216, 146, 44, 20);
+    QLabel *bytes = label(QStringLiteral(" Byte/ "), QRect(260, 146, 35, 20), this);
     QFont bold = bytes->font();
     bold.setBold(true);
     bytes->setFont(bold);
-    m_pieces = label(QString(), QRect(308, 146, 16, 20), this);
+    m_pieces = label(QString(), QRect(295, 146, 30, 20), this);
     m_pieces->setObjectName(QStringLiteral("msg_JlblCnt"));
     m_pieces->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label(QStringLiteral("건"), QRect(325, 146, 14, 20), this);
@@ -188,6 +192,7 @@ void MessageCard::buildControls()
     m_charge->setObjectName(QStringLiteral("msg_jtxt_charge"));
     m_charge->setEnabled(false);
     m_charge->setReadOnly(true);
+    keepTextReadableWhenDisabled(m_charge);
     m_charge->setAlignment(Qt::AlignRight);
     m_charge->setGeometry(94, 282, 74, 20);
     label(QStringLiteral("원"), QRect(170, 282, 14, 20), this);

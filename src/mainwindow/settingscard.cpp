@@ -1,6 +1,7 @@
 #include "settingscard.h"
 
 #include "all_database.h"
+#include "disabledtext.h"
 #include "fonts.h"
 #include "imagebutton.h"
 #include "listtable.h"
@@ -74,6 +75,7 @@ void SettingsCard::buildControls()
     m_smsType->addItems({QStringLiteral("인터넷으로 전송"), QStringLiteral("Kestro주니어로 전송")});
     m_smsType->setFont(plainFont(12));
     m_smsType->setEnabled(false);
+    keepTextReadableWhenDisabled(m_smsType);
     // Wide enough for "Kestro주니어로 전송" whole.
     m_smsType->setGeometry(199, 32, 138, 20);
 
@@ -120,13 +122,12 @@ QComboBox *SettingsCard::timingCombo(const QString &name, int count, int digits,
 void SettingsCard::showStoredTiming()
 {
     const QString stored = m_db.getReserv_date(User::userid);
-    const auto select = [&stored](QComboBox *combo, qsizetype from, qsizetype length, const QString &fallback) {
-        const int index = stored.size() == 5 ? combo->findText(stored.mid(from, length)) : -1;
-        combo->setCurrentIndex(index >= 0 ? index : combo->findText(fallback));
+    const auto select = [&stored](QComboBox *combo, qsizetype from, qsizetype length) {
+        combo->setCurrentIndex(stored.size() == 5 ? combo->findText(stored.mid(from, length)) : -1);
     };
-    select(m_memDay, 0, 1, QStringLiteral("4"));
-    select(m_hour, 1, 2, QStringLiteral("24"));
-    select(m_minute, 3, 2, QStringLiteral("28"));
+    select(m_memDay, 0, 1);
+    select(m_hour, 1, 2);
+    select(m_minute, 3, 2);
 }
 
 void SettingsCard::connectHandlers()
@@ -219,5 +220,9 @@ void SettingsCard::func_JCmbMinu_itemStateChanged()
 
 void SettingsCard::storeTiming()
 {
+    // A part not chosen yet is no value: nothing is stored until all three have one.
+    if (m_memDay->currentIndex() < 0 || m_hour->currentIndex() < 0 || m_minute->currentIndex() < 0) {
+        return;
+    }
     m_cg.set_reserv_date(User::userid, m_memDay->currentText() + m_hour->currentText() + m_minute->currentText());
 }

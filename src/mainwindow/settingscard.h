@@ -32,7 +32,8 @@ public:
 private:
     void buildControls();
     QComboBox *timingCombo(const QString &name, int count, int digits, const QRect &geometry);
-    // Selects the stored timing where each part is an item of its combo, else the defaults.
+    // Selects the stored timing where each part is an item of its combo; any other
+    // combo shows no choice, so the card never shows a time that is not stored.
     void showStoredTiming();
     void connectHandlers();
     void storeTiming();

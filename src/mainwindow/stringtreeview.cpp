@@ -3,6 +3,8 @@
 #include "corvella_renderer.h"
 #include "stringtreemodel.h"
 
+#include <QHeaderView>
+
 StringTreeView::StringTreeView(const QString &name, QAbstractItemModel *model, QWidget *parent) : QTreeView(parent)
 {
     setObjectName(name);
@@ -14,6 +16,16 @@ StringTreeView::StringTreeView(const QString &name, QAbstractItemModel *model, Q
     // The icon follows expansion, so the row is drawn again when it changes.
     connect(this, &QTreeView::expanded, viewport(), qOverload<>(&QWidget::update));
     connect(this, &QTreeView::collapsed, viewport(), qOverload<>(&QWidget::update));
+}
+
+void StringTreeView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    // A hidden header never stretches its column to the view: the column would keep its
+    // default width, past the edge of a narrow tree.
+    if (header()->count() > 0) {
+        header()->resizeSection(0, viewport()->width());
+    }
 }
 
 StringTreeView::Node StringTreeView::selectedNode() const
