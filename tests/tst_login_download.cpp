@@ -83,6 +83,8 @@ private Q_SLOTS:
     void failureLeavesTableUnchanged();
     void tooWideRecordEndsSignIn_data();
     void tooWideRecordEndsSignIn();
+    void anniversaryKeepsItsBooking_data();
+    void anniversaryKeepsItsBooking();
     void shortFlagsEndSignIn_data();
     void shortFlagsEndSignIn();
     void signInRunsDownload();
@@ -285,6 +287,48 @@ void TestLoginDownload::tooWideRecordEndsSignIn()
     QCOMPARE(after.mid(0, table), kDownloaded.mid(0, table));
     QCOMPARE(after.mid(table), m_before.mid(table));
     QCOMPARE(m_server.requestTexts().size(), 1 + table + 1);
+}
+
+// An anniversary comes down booked when the server's eighth field says so or when it
+// was booked here before: 1990-05-05 of kind 1 is booked here (and by lee), 1990-06-06
+// is not, 1991-01-01 is new here and booked only by lee.
+void TestLoginDownload::anniversaryKeepsItsBooking_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("confirm");
+
+    const QString bookedHere = QStringLiteral("kim=011=1111111=1990-05-05=100=1=2026-12-15 08:04:00");
+    const QString notBookedHere = QStringLiteral("kim=011=1111111=1990-06-06=100=1=2026-12-15 08:04:00");
+    const QString newHere = QStringLiteral("kim=011=2222222=1991-01-01=100=1=2026-12-15 08:04:00");
+    QTest::newRow("server t, booked here") << bookedHere + QStringLiteral("=t") << "t";
+    QTest::newRow("server t, not booked here") << notBookedHere + QStringLiteral("=t") << "t";
+    QTest::newRow("server t, new here") << newHere + QStringLiteral("=t") << "t";
+    QTest::newRow("server f, booked here") << bookedHere + QStringLiteral("=f") << "t";
+    QTest::newRow("server f, not booked here") << notBookedHere + QStringLiteral("=f") << "f";
+    QTest::newRow("server f, new here") << newHere + QStringLiteral("=f") << "f";
+    QTest::newRow("no eighth field, booked here") << bookedHere << "t";
+    QTest::newRow("no eighth field, not booked here") << notBookedHere << "f";
+    QTest::newRow("no eighth field, new here") << newHere << "f";
+    QTest::newRow("another text in the eighth field, not booked here") << notBookedHere + QStringLiteral("=y") << "f";
+    QTest::newRow("booked here under another kind")
+        << QStringLiteral("kim=011=1111111=1990-05-05=100=2=2026-12-15 08:04:00=f") << "f";
+}
+
+void TestLoginDownload::anniversaryKeepsItsBooking()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, confirm);
+    QVERIFY(m_env.exec("INSERT INTO memo_mst VALUES ('kim', '011', '1111111', '1990-06-06', '100', '1', "
+                       "'2026-01-01 00:00:04', 'f')"));
+    QVERIFY(m_env.exec("INSERT INTO memo_mst VALUES ('lee', '011', '2222222', '1991-01-01', '100', '1', "
+                       "'2026-01-01 00:00:04', 't')"));
+    const QStringList others = tables(QStringLiteral("lee")).at(3);
+    All_DataBase db;
+    QCOMPARE(LoginDownload(db).replace(3, record, kUser), LoginDownload::Replacement::Replaced);
+
+    const QStringList fields = record.split(QLatin1Char('='));
+    QCOMPARE(tables(kUser).at(3), QStringList{fields.mid(0, 7).join(QLatin1Char('|')) + QLatin1Char('|') + confirm});
+    QCOMPARE(tables(QStringLiteral("lee")).at(3), others);
 }
 
 void TestLoginDownload::shortFlagsEndSignIn_data()
