@@ -85,6 +85,7 @@ private Q_SLOTS:
     void tooWideRecordEndsSignIn();
     void anniversaryKeepsItsBooking_data();
     void anniversaryKeepsItsBooking();
+    void customerKeepsItsMail();
     void shortFlagsEndSignIn_data();
     void shortFlagsEndSignIn();
     void signInRunsDownload();
@@ -329,6 +330,31 @@ void TestLoginDownload::anniversaryKeepsItsBooking()
     const QStringList fields = record.split(QLatin1Char('='));
     QCOMPARE(tables(kUser).at(3), QStringList{fields.mid(0, 7).join(QLatin1Char('|')) + QLatin1Char('|') + confirm});
     QCOMPARE(tables(QStringLiteral("lee")).at(3), others);
+}
+
+// The server's customer records carry no e-mail address: the one a contact file gave
+// stays with the customer's number, whatever else the record changes.
+void TestLoginDownload::customerKeepsItsMail()
+{
+    QVERIFY(m_env.exec("UPDATE cust_mst SET mail_id = 'a@x.kr' WHERE user_id = 'kim'"));
+    QVERIFY(m_env.exec("INSERT INTO cust_mst VALUES ('kim', '011', '3333333', '무메일', NULL, '2026-01-01 00:00:02')"));
+    QVERIFY(
+        m_env.exec("INSERT INTO cust_mst VALUES ('lee', '011', '2222222', '남', 'lee@x.kr', '2026-01-01 00:00:02')"));
+    const QString mails = QStringLiteral("SELECT tel_grp, tel_no, cust_name, COALESCE(mail_id, '-') FROM cust_mst "
+                                         "WHERE user_id = ? ORDER BY tel_grp, tel_no");
+    const QStringList others = m_env.rows(mails, {QStringLiteral("lee")});
+    All_DataBase db;
+    QCOMPARE(LoginDownload(db).replace(1,
+                                       QStringLiteral("kim=011=1111111=새이름=2026-12-15 08:02:00&"
+                                                      "kim=011=2222222=김영희=2026-12-15 08:02:00&"
+                                                      "kim=011=3333333=무메일=2026-12-15 08:02:00&"
+                                                      "kim=016=1111111=다른번호=2026-12-15 08:02:00"),
+                                       kUser),
+             LoginDownload::Replacement::Replaced);
+    QCOMPARE(m_env.rows(mails, {kUser}),
+             (QStringList{QStringLiteral("011|1111111|새이름|a@x.kr"), QStringLiteral("011|2222222|김영희|-"),
+                          QStringLiteral("011|3333333|무메일|-"), QStringLiteral("016|1111111|다른번호|-")}));
+    QCOMPARE(m_env.rows(mails, {QStringLiteral("lee")}), others);
 }
 
 void TestLoginDownload::shortFlagsEndSignIn_data()

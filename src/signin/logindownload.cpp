@@ -43,6 +43,25 @@ bool nothingLocal(All_DataBase &, const QString &, QList<QStringList> &)
     return true;
 }
 
+constexpr qsizetype kCustMailField = 5;
+
+// A customer's e-mail address comes only from a contact file on this installation and
+// never with the server's records, so it stays with the customer's number.
+bool keepMail(All_DataBase &db, const QString &user_id, QList<QStringList> &records)
+{
+    const std::optional<QHash<QStringList, QString>> mails = db.getCust_mails(user_id);
+    if (!mails) {
+        return false;
+    }
+    for (QStringList &fields : records) {
+        const auto mail = mails->constFind(fields.mid(1, 2));
+        if (mail != mails->cend()) {
+            fields << *mail;
+        }
+    }
+    return true;
+}
+
 constexpr qsizetype kMemoConfirmField = 7;
 const QString kBooked = QStringLiteral("t");
 
@@ -68,8 +87,11 @@ const Table kTables[] = {
      &All_DataBase::del_all_grp_mst, everyRecord, nothingLocal,
      [](All_DataBase &db, const QStringList &f) { return db.setGrp_mst(f[0], f[2], f[1], f[3]); }},
     {QStringLiteral("cust_mst인경우"), &Socket_Client_log::getCust_mst_down, 5, 0, 4, true,
-     &All_DataBase::del_all_cust_mst, everyRecord, nothingLocal,
-     [](All_DataBase &db, const QStringList &f) { return db.setCust(f[1], f[2], f[3], f[0], f[4]); }},
+     &All_DataBase::del_all_cust_mst, everyRecord, keepMail,
+     [](All_DataBase &db, const QStringList &f) {
+         return f.size() > kCustMailField ? db.setCust_mail(f[1], f[2], f[3], f[kCustMailField], f[0], f[4])
+                                          : db.setCust(f[1], f[2], f[3], f[0], f[4]);
+     }},
     {QStringLiteral("cust_grp_lst인경우"), &Socket_Client_log::getCust_mst_lst_down, 6, 0, 5, true,
      &All_DataBase::del_all_cust_grp_lst, everyRecord, nothingLocal,
      [](All_DataBase &db, const QStringList &f) { return db.insCust_grp_lst(f[1], f[2], f[4], f[3], f[0], f[5]); }},

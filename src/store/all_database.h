@@ -3,6 +3,7 @@
 #include "listcursor.h"
 #include "user.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -200,6 +201,8 @@ public:
     // The user's booked anniversaries, each as tel_grp, tel_no, memo_date, code_grp and
     // code_valu; nullopt on an SQL error.
     std::optional<QSet<QStringList>> getMemo_booked(const QString &user_id);
+    // The e-mail addresses of the user's customers, by tel_grp and tel_no; nullopt on an SQL error.
+    std::optional<QHash<QStringList, QString>> getCust_mails(const QString &user_id);
     // Runs work in one transaction: committed when it answers true, else rolled back.
     // False when the work failed or the transaction could not be opened or committed.
     bool inTransaction(const std::function<bool()> &work);

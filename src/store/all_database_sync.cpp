@@ -135,6 +135,22 @@ std::optional<QSet<QStringList>> All_DataBase::getMemo_booked(const QString &use
     return booked;
 }
 
+std::optional<QHash<QStringList, QString>> All_DataBase::getCust_mails(const QString &user_id)
+{
+    QSqlQuery query;
+    if (!run(query,
+             QStringLiteral("SELECT tel_grp, tel_no, mail_id") + whereUser(kCustomers) +
+                 QStringLiteral(" AND mail_id IS NOT NULL"),
+             userValues(kCustomers, user_id))) {
+        return std::nullopt;
+    }
+    QHash<QStringList, QString> mails;
+    while (query.next()) {
+        mails.insert({query.value(0).toString(), query.value(1).toString()}, query.value(2).toString());
+    }
+    return mails;
+}
+
 bool All_DataBase::inTransaction(const std::function<bool()> &work)
 {
     // No cursor of an earlier read may hold the connection's snapshot into the transaction.
