@@ -3,7 +3,9 @@
 # starts the client. When the client's account server is this machine (the
 # default) and nothing answers on its port, the stand-in runs in the background
 # until the client exits. However this script ends (the client's exit, an error,
-# or SIGTERM, SIGINT or SIGHUP to it), it ends the client and the stand-in too.
+# or SIGTERM, SIGINT or SIGHUP to it), it ends the client and the stand-in too;
+# ended by SIGKILL, it cannot, so the stand-in ends itself once this script is gone.
+# A service that already answers on the port is used, and said so, but not stopped.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,7 +39,7 @@ fi
 cmake --build build -j"$(nproc)" --target corvella corvella-standin | { grep --line-buffered -vE '^\[ *[0-9]+%\] (Built target|Automatic (MOC|RCC) for target)' || true; }
 
 standin=build/tools/corvella-standin
-if "$standin" --needed; then
+if answering=$("$standin" --needed); then
     data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/corvella"
     mkdir -p "$data_dir"
     # The log is kept across runs. Once it passes 1 MiB it becomes standin.log.1
@@ -49,7 +51,7 @@ if "$standin" --needed; then
     echo "=== run.sh $(date '+%Y-%m-%d %H:%M:%S')" >>"$log"
     run_start=$(stat -c %s "$log")
     this_run() { tail -c +"$((run_start + 1))" "$log"; }
-    "$standin" >>"$log" 2>&1 &
+    "$standin" --parent $$ >>"$log" 2>&1 &
     standin_pid=$!
     for _ in $(seq 300); do
         grep -q '^stand-in ready$' <(this_run) && break
@@ -62,6 +64,8 @@ if "$standin" --needed; then
         exit 1
     fi
     echo "run.sh: started the local stand-in service (demo account as first created: demo / demo1234); log in $log"
+elif [[ -n "$answering" ]]; then
+    echo "run.sh: using the service that already answers on $answering; this run.sh did not start it and will not stop it"
 fi
 # In the background, so that a signal to this script reaches the trap at once
 # instead of waiting for the client; the client still reads this terminal.

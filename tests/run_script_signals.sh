@@ -3,9 +3,12 @@
 # stand-in too. run.sh runs from a copy of itself in a temporary tree where the
 # setup, the build, the stand-in and the client are small stand-ins of their own,
 # so nothing is installed, built or started for real and no file of the user's is
-# touched.
+# touched. Then the real stand-in (the second argument) takes the fake one's place,
+# on ports the system chooses: after kill -9 of run.sh it must end by itself, and
+# one that run.sh did not start is used, said so in one line, and left running.
 set -euo pipefail
 run_sh=$1
+real_standin=$2
 work=$(mktemp -d)
 cleanup() {
     local f
@@ -60,17 +63,27 @@ gone() {
 mkdir -p "$work/data/corvella"
 head -c 1100000 /dev/zero | tr '\0' 'x' >"$work/data/corvella/standin.log"
 
+# Runs a command in the test's own home, data, settings and runtime folders; an array,
+# not a function, so that a job started with it is that command's own process.
+at_home=(env -u ODBCINI HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+    XDG_RUNTIME_DIR="$work/runtime" PATH="$work/bin:$PATH")
+# Starts run.sh in the background (run_pid) and waits for it to start the client.
+start_run_sh() {
+    rm -f "$work"/standin.pid "$work"/client.pid
+    "${at_home[@]}" "$tree/run.sh" >"$work/run.out" 2>&1 &
+    run_pid=$!
+    if ! within test -s "$work/client.pid"; then
+        echo "$1: run.sh did not start the client"
+        cat "$work/run.out"
+        exit 1
+    fi
+}
+
 # Background jobs get their own process group, and SIGINT is not ignored for them.
 set -m
 failures=0
 for signal in TERM INT HUP; do
-    rm -f "$work"/*.pid
-    env -u ODBCINI HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-        XDG_RUNTIME_DIR="$work/runtime" PATH="$work/bin:$PATH" "$tree/run.sh" >"$work/run.out" 2>&1 &
-    run_pid=$!
-    if ! within test -s "$work/client.pid"; then
-        echo "SIG$signal: run.sh did not start the client"; cat "$work/run.out"; exit 1
-    fi
+    start_run_sh "SIG$signal"
     client=$(cat "$work/client.pid") standin=$(cat "$work/standin.pid")
     kill -s "$signal" "$run_pid"
     if ! within gone "$run_pid"; then
@@ -101,5 +114,59 @@ runs=$(grep -c '^=== run.sh ' "$log" || true)
 if ((runs != 3)) || [[ "$(stat -c %s "$log.1" 2>/dev/null)" != 1100000 ]]; then
     echo "the stand-in's log holds $runs runs, not 3, or the large log was not moved aside"
     failures=$((failures + 1))
+fi
+
+# From here on the real stand-in, through a wrapper that keeps its process (exec) and
+# notes its ID. Port 0 everywhere: it listens wherever the system puts it.
+cat >"$tree/build/tools/corvella-standin" <<EOF
+#!/bin/sh
+[ "\$1" = --needed ] || echo \$\$ >"$work/standin.pid"
+exec "$real_standin" "\$@"
+EOF
+mkdir -p "$work/config/corvella"
+settings() {
+    printf '[account]\nport=%s\n[gateway]\nport=%s\n[web]\nbase_url=http://127.0.0.1:0\n' "$1" "$1" \
+        >"$work/config/corvella/corvella.ini"
+}
+settings 0
+
+# kill -9 gives run.sh no chance to stop anything: the stand-in must see it gone.
+start_run_sh SIGKILL
+standin=$(cat "$work/standin.pid")
+kill -KILL "$run_pid"
+wait "$run_pid" || true
+if within gone "$standin"; then
+    echo "SIGKILL: the stand-in ended with run.sh"
+else
+    echo "SIGKILL: run.sh was killed but the stand-in kept running"
+    failures=$((failures + 1))
+fi
+kill "$standin" "$(cat "$work/client.pid")" 2>/dev/null || true
+
+# A stand-in left running (started by hand here) answers on the account port: run.sh
+# uses it, says so, starts none of its own, and leaves it running when it ends.
+"${at_home[@]}" "$real_standin" --port 0 --no-web --data "$work/left.json" >"$work/left.out" 2>&1 &
+echo $! >"$work/left.pid"
+if ! within grep -q '^stand-in ready$' "$work/left.out"; then
+    echo "the stand-in started by hand did not start"
+    cat "$work/left.out"
+    exit 1
+fi
+port=$(sed -n 's/^account server 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/left.out")
+settings "$port"
+start_run_sh "A stand-in already running"
+said=$(grep -c "^run.sh: using the service that already answers on 127.0.0.1:$port; " "$work/run.out" || true)
+if ((said != 1)) || [[ -e "$work/standin.pid" ]] || grep -q 'started the local stand-in' "$work/run.out"; then
+    echo "A stand-in already running: run.sh did not say in one line that it uses it, or started another:"
+    cat "$work/run.out"
+    failures=$((failures + 1))
+fi
+kill -TERM "$run_pid"
+wait "$run_pid" || true
+if ! alive "$(cat "$work/left.pid")"; then
+    echo "A stand-in already running: run.sh stopped the stand-in it had not started"
+    failures=$((failures + 1))
+else
+    echo "A stand-in already running: left running when run.sh ended"
 fi
 exit "$failures"

@@ -83,6 +83,9 @@ private Q_SLOTS:
     void failureLeavesTableUnchanged();
     void tooWideRecordEndsSignIn_data();
     void tooWideRecordEndsSignIn();
+    void anniversaryKeepsItsBooking_data();
+    void anniversaryKeepsItsBooking();
+    void customerKeepsItsMail();
     void shortFlagsEndSignIn_data();
     void shortFlagsEndSignIn();
     void signInRunsDownload();
@@ -285,6 +288,73 @@ void TestLoginDownload::tooWideRecordEndsSignIn()
     QCOMPARE(after.mid(0, table), kDownloaded.mid(0, table));
     QCOMPARE(after.mid(table), m_before.mid(table));
     QCOMPARE(m_server.requestTexts().size(), 1 + table + 1);
+}
+
+// An anniversary comes down booked when the server's eighth field says so or when it
+// was booked here before: 1990-05-05 of kind 1 is booked here (and by lee), 1990-06-06
+// is not, 1991-01-01 is new here and booked only by lee.
+void TestLoginDownload::anniversaryKeepsItsBooking_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("confirm");
+
+    const QString bookedHere = QStringLiteral("kim=011=1111111=1990-05-05=100=1=2026-12-15 08:04:00");
+    const QString notBookedHere = QStringLiteral("kim=011=1111111=1990-06-06=100=1=2026-12-15 08:04:00");
+    const QString newHere = QStringLiteral("kim=011=2222222=1991-01-01=100=1=2026-12-15 08:04:00");
+    QTest::newRow("server t, booked here") << bookedHere + QStringLiteral("=t") << "t";
+    QTest::newRow("server t, not booked here") << notBookedHere + QStringLiteral("=t") << "t";
+    QTest::newRow("server t, new here") << newHere + QStringLiteral("=t") << "t";
+    QTest::newRow("server f, booked here") << bookedHere + QStringLiteral("=f") << "t";
+    QTest::newRow("server f, not booked here") << notBookedHere + QStringLiteral("=f") << "f";
+    QTest::newRow("server f, new here") << newHere + QStringLiteral("=f") << "f";
+    QTest::newRow("no eighth field, booked here") << bookedHere << "t";
+    QTest::newRow("no eighth field, not booked here") << notBookedHere << "f";
+    QTest::newRow("no eighth field, new here") << newHere << "f";
+    QTest::newRow("another text in the eighth field, not booked here") << notBookedHere + QStringLiteral("=y") << "f";
+    QTest::newRow("booked here under another kind")
+        << QStringLiteral("kim=011=1111111=1990-05-05=100=2=2026-12-15 08:04:00=f") << "f";
+}
+
+void TestLoginDownload::anniversaryKeepsItsBooking()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, confirm);
+    QVERIFY(m_env.exec("INSERT INTO memo_mst VALUES ('kim', '011', '1111111', '1990-06-06', '100', '1', "
+                       "'2026-01-01 00:00:04', 'f')"));
+    QVERIFY(m_env.exec("INSERT INTO memo_mst VALUES ('lee', '011', '2222222', '1991-01-01', '100', '1', "
+                       "'2026-01-01 00:00:04', 't')"));
+    const QStringList others = tables(QStringLiteral("lee")).at(3);
+    All_DataBase db;
+    QCOMPARE(LoginDownload(db).replace(3, record, kUser), LoginDownload::Replacement::Replaced);
+
+    const QStringList fields = record.split(QLatin1Char('='));
+    QCOMPARE(tables(kUser).at(3), QStringList{fields.mid(0, 7).join(QLatin1Char('|')) + QLatin1Char('|') + confirm});
+    QCOMPARE(tables(QStringLiteral("lee")).at(3), others);
+}
+
+// The server's customer records carry no e-mail address: the one a contact file gave
+// stays with the customer's number, whatever else the record changes.
+void TestLoginDownload::customerKeepsItsMail()
+{
+    QVERIFY(m_env.exec("UPDATE cust_mst SET mail_id = 'a@x.kr' WHERE user_id = 'kim'"));
+    QVERIFY(m_env.exec("INSERT INTO cust_mst VALUES ('kim', '011', '3333333', '무메일', NULL, '2026-01-01 00:00:02')"));
+    QVERIFY(
+        m_env.exec("INSERT INTO cust_mst VALUES ('lee', '011', '2222222', '남', 'lee@x.kr', '2026-01-01 00:00:02')"));
+    const QString mails = QStringLiteral("SELECT tel_grp, tel_no, cust_name, COALESCE(mail_id, '-') FROM cust_mst "
+                                         "WHERE user_id = ? ORDER BY tel_grp, tel_no");
+    const QStringList others = m_env.rows(mails, {QStringLiteral("lee")});
+    All_DataBase db;
+    QCOMPARE(LoginDownload(db).replace(1,
+                                       QStringLiteral("kim=011=1111111=새이름=2026-12-15 08:02:00&"
+                                                      "kim=011=2222222=김영희=2026-12-15 08:02:00&"
+                                                      "kim=011=3333333=무메일=2026-12-15 08:02:00&"
+                                                      "kim=016=1111111=다른번호=2026-12-15 08:02:00"),
+                                       kUser),
+             LoginDownload::Replacement::Replaced);
+    QCOMPARE(m_env.rows(mails, {kUser}),
+             (QStringList{QStringLiteral("011|1111111|새이름|a@x.kr"), QStringLiteral("011|2222222|김영희|-"),
+                          QStringLiteral("011|3333333|무메일|-"), QStringLiteral("016|1111111|다른번호|-")}));
+    QCOMPARE(m_env.rows(mails, {QStringLiteral("lee")}), others);
 }
 
 void TestLoginDownload::shortFlagsEndSignIn_data()

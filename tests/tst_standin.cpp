@@ -2,6 +2,8 @@
 #include "all_database.h"
 #include "gatewaydesk.h"
 #include "logindownload.h"
+#include "newsmodel.h"
+#include "recorders.h"
 #include "settings.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void balanceChargeAndNotices();
     void writesComeBackAtNextSignIn();
     void booksAReminderOnce();
+    void bookedReminderIsNotDueAgain();
     void keptAcrossRuns();
     void topUpPageAddsToBalance();
     void tooLongReplyIsRefused();
@@ -294,16 +297,73 @@ void TestStandin::booksAReminderOnce()
     const QString t = QStringLiteral("2026-12-16 10:00:00");
     Socket_Client_log().setMemo_mst(User::userid, QStringLiteral("016"), QStringLiteral("2223333"),
                                     QStringLiteral("1990-05-05"), QStringLiteral("100"), QStringLiteral("5"), t);
+    const QString booked = QStringLiteral("2026-12-17 09:00:00");
     QCOMPARE(Socket_Client_log().upt_memo_mst(User::userid, QStringLiteral("016"), QStringLiteral("2223333"),
-                                              QStringLiteral("1990-05-05"), t),
+                                              QStringLiteral("1990-05-05"), booked),
              QStringLiteral("y"));
     QCOMPARE(Socket_Client_log().upt_memo_mst(User::userid, QStringLiteral("016"), QStringLiteral("2223333"),
-                                              QStringLiteral("1990-06-06"), t),
+                                              QStringLiteral("1990-06-06"), booked),
              QStringLiteral("n"));
+    // Booked, with the time the booking sent, as the client's copy holds it.
+    QCOMPARE(Socket_Client_log().getMemo_mst_down(QStringLiteral("all")),
+             QStringLiteral("demo=016=2223333=1990-05-05=100=5=") + booked + QStringLiteral("=t"));
     QCOMPARE(Socket_Client_log().del_Memo_mst(User::userid, QStringLiteral("016"), QStringLiteral("2223333"),
                                               QStringLiteral("100"), QStringLiteral("5")),
              QStringLiteral("y"));
     QCOMPARE(Socket_Client_log().getMemo_mst_down(QStringLiteral("all")), QString());
+}
+
+// The demo's road: an anniversary comes down at sign-in, its reminder is booked and
+// charged, and at the next sign-in it is not due again, also when another
+// installation's change brings the anniversaries down once more.
+void TestStandin::bookedReminderIsNotDueAgain()
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 20), QTime(10, 0)));
+    User::userid = QStringLiteral("demo");
+    User::user_price = QStringLiteral("20");
+    User::login_time = QStringLiteral("2026-03-20 09:55:00");
+    const QString earlier = QStringLiteral("2026-03-01 12:00:00");
+    QVERIFY(m_env.exec("INSERT INTO user_mst (tel_grp, tel_no, user_id, user_name) "
+                       "VALUES ('011', '1234567', 'demo', '홍길동')"));
+    QVERIFY(m_env.exec("INSERT INTO code_mst VALUES ('300', '1', 'demo', '30930', '2026-03-01 12:00:00')"));
+    Socket_Client_log().setCode_mst(QStringLiteral("100"), QStringLiteral("1"), User::userid, QStringLiteral("생일"),
+                                    earlier);
+    Socket_Client_log().setCust_mst(User::userid, QStringLiteral("016"), QStringLiteral("2223333"),
+                                    QStringLiteral("이영희"), earlier);
+    Socket_Client_log().setMemo_mst(User::userid, QStringLiteral("016"), QStringLiteral("2223333"),
+                                    QStringLiteral("1990-04-02"), QStringLiteral("100"), QStringLiteral("1"), earlier);
+    const auto signIn = [](const QString &loginTime) {
+        User::login_time = loginTime;
+        All_DataBase db;
+        return LoginDownload(db).run(QStringLiteral("011"), QStringLiteral("1234567"), User::userid);
+    };
+    const auto memoDownloads = [this] { return log().filter(QStringLiteral("account: memo_mst_down")).size(); };
+    QVERIFY(signIn(QStringLiteral("2026-03-20 09:55:00")));
+    QCOMPARE(memoDownloads(), 1);
+
+    {
+        All_DataBase db;
+        NewsModel reminders(db);
+        QCOMPARE(reminders.rowCount(), 1);
+        QVERIFY(reminders.setData(reminders.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(reminders.confirm_Resv().result, NewsModel::Result::Confirmed);
+    }
+    QCOMPARE(log().filter(QStringLiteral("gateway: ")).size(), 1);
+    QCOMPARE(Socket_Client_log().getCharge(QStringLiteral("011"), QStringLiteral("1234567")), QStringLiteral("9980"));
+
+    QVERIFY(signIn(QStringLiteral("2026-03-21 08:00:00")));
+    QCOMPARE(memoDownloads(), 1);
+    QCOMPARE(All_DataBase().select_MemoResv(), QStringList());
+
+    // Another installation adds an anniversary: the table comes down again, the booked
+    // one stays booked and only the new one is due.
+    Socket_Client_log().setMemo_mst(User::userid, QStringLiteral("016"), QStringLiteral("2223333"),
+                                    QStringLiteral("1990-04-10"), QStringLiteral("100"), QStringLiteral("1"),
+                                    QStringLiteral("2026-03-21 09:00:00"));
+    QVERIFY(signIn(QStringLiteral("2026-03-22 08:00:00")));
+    QCOMPARE(memoDownloads(), 2);
+    QCOMPARE(All_DataBase().select_MemoResv(), QStringList{QStringLiteral("1990-04-10,생일,이영희,0162223333")});
+    QCOMPARE(log().filter(QStringLiteral("gateway: ")).size(), 1);
 }
 
 void TestStandin::keptAcrossRuns()

@@ -27,6 +27,9 @@ struct Table
     bool (All_DataBase::*wipe)(const QString &user_id);
     // False for a record that is not stored (code rows other than the anniversary kinds).
     bool (*wanted)(const QStringList &fields);
+    // Writes into the records what the user's rows on this installation hold and the
+    // server does not, read before they are wiped; false when that cannot be read.
+    bool (*keepLocal)(All_DataBase &db, const QString &user_id, QList<QStringList> &records);
     int (*insert)(All_DataBase &db, const QStringList &fields);
 };
 
@@ -35,23 +38,70 @@ bool everyRecord(const QStringList &)
     return true;
 }
 
+bool nothingLocal(All_DataBase &, const QString &, QList<QStringList> &)
+{
+    return true;
+}
+
+constexpr qsizetype kCustMailField = 5;
+
+// A customer's e-mail address comes only from a contact file on this installation and
+// never with the server's records, so it stays with the customer's number.
+bool keepMail(All_DataBase &db, const QString &user_id, QList<QStringList> &records)
+{
+    const std::optional<QHash<QStringList, QString>> mails = db.getCust_mails(user_id);
+    if (!mails) {
+        return false;
+    }
+    for (QStringList &fields : records) {
+        const auto mail = mails->constFind(fields.mid(1, 2));
+        if (mail != mails->cend()) {
+            fields << *mail;
+        }
+    }
+    return true;
+}
+
+constexpr qsizetype kMemoConfirmField = 7;
+const QString kBooked = QStringLiteral("t");
+
+// An anniversary stays booked when the server says so in its eighth field, or when it
+// was booked here (a booking the server has not taken in yet), so that a reminder
+// booked and charged once is never due again.
+bool keepBooked(All_DataBase &db, const QString &user_id, QList<QStringList> &records)
+{
+    const std::optional<QSet<QStringList>> booked = db.getMemo_booked(user_id);
+    if (!booked) {
+        return false;
+    }
+    for (QStringList &fields : records) {
+        const bool isBooked = fields.value(kMemoConfirmField) == kBooked || booked->contains(fields.mid(1, 5));
+        fields.resize(kMemoConfirmField);
+        fields << (isBooked ? kBooked : QStringLiteral("f"));
+    }
+    return true;
+}
+
 const Table kTables[] = {
     {QStringLiteral("grp_mst인경우   "), &Socket_Client_log::getGrp_mst_down, 4, 1, 3, false,
-     &All_DataBase::del_all_grp_mst, everyRecord,
+     &All_DataBase::del_all_grp_mst, everyRecord, nothingLocal,
      [](All_DataBase &db, const QStringList &f) { return db.setGrp_mst(f[0], f[2], f[1], f[3]); }},
     {QStringLiteral("cust_mst인경우"), &Socket_Client_log::getCust_mst_down, 5, 0, 4, true,
-     &All_DataBase::del_all_cust_mst, everyRecord,
-     [](All_DataBase &db, const QStringList &f) { return db.setCust(f[1], f[2], f[3], f[0], f[4]); }},
+     &All_DataBase::del_all_cust_mst, everyRecord, keepMail,
+     [](All_DataBase &db, const QStringList &f) {
+         return f.size() > kCustMailField ? db.setCust_mail(f[1], f[2], f[3], f[kCustMailField], f[0], f[4])
+                                          : db.setCust(f[1], f[2], f[3], f[0], f[4]);
+     }},
     {QStringLiteral("cust_grp_lst인경우"), &Socket_Client_log::getCust_mst_lst_down, 6, 0, 5, true,
-     &All_DataBase::del_all_cust_grp_lst, everyRecord,
+     &All_DataBase::del_all_cust_grp_lst, everyRecord, nothingLocal,
      [](All_DataBase &db, const QStringList &f) { return db.insCust_grp_lst(f[1], f[2], f[4], f[3], f[0], f[5]); }},
     {QStringLiteral("memo_mst인경우"), &Socket_Client_log::getMemo_mst_down, 8, 0, 6, true,
-     &All_DataBase::del_all_memo_mst, everyRecord,
+     &All_DataBase::del_all_memo_mst, everyRecord, keepBooked,
      [](All_DataBase &db, const QStringList &f) {
-         return db.setMemo_insert(f[1], f[2], f[3], f[4], f[5], f[0], f[6]);
+         return db.setMemo_insert(f[1], f[2], f[3], f[4], f[5], f[0], f[6], f[kMemoConfirmField] == kBooked);
      }},
     {QStringLiteral("code_mst 인경우"), &Socket_Client_log::getCode_mst_down, 5, 2, 4, true,
-     &All_DataBase::del_all_code_mst, [](const QStringList &f) { return f[0] == QLatin1String("100"); },
+     &All_DataBase::del_all_code_mst, [](const QStringList &f) { return f[0] == QLatin1String("100"); }, nothingLocal,
      [](All_DataBase &db, const QStringList &f) {
          return db.setCodeMst_Insert(QStringLiteral("100"), f[1], f[2], f[3], f[4]);
      }},
@@ -149,7 +199,7 @@ bool LoginDownload::run(const QString &tel_grp, const QString &tel_no, const QSt
 LoginDownload::Replacement LoginDownload::replace(qsizetype position, const QString &reply, const QString &user_id)
 {
     const Table &table = kTables[position];
-    const Parsed parsed = parse(table, reply, user_id);
+    Parsed parsed = parse(table, reply, user_id);
     if (parsed.status == Parsed::Status::EndsSignIn) {
         Trace::line(table.traceLabel + parsed.error);
         return Replacement::EndsSignIn;
@@ -159,7 +209,7 @@ LoginDownload::Replacement LoginDownload::replace(qsizetype position, const QStr
         return Replacement::Kept;
     }
     const bool replaced = m_db.inTransaction([&] {
-        if (!(m_db.*table.wipe)(user_id)) {
+        if (!table.keepLocal(m_db, user_id, parsed.records) || !(m_db.*table.wipe)(user_id)) {
             return false;
         }
         for (const QStringList &fields : parsed.records) {

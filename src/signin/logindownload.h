@@ -12,7 +12,7 @@ class All_DataBase;
 // subscriber's five synchronised tables holds, and replaces every table that the
 // server flags "d" with the server's rows. A table is replaced only when its whole
 // reply arrived, was understood and could be stored in one transaction; otherwise
-// it stays exactly as it was.
+// it stays exactly as it was. An anniversary booked on this installation stays booked.
 class LoginDownload
 {
 public:

@@ -3,6 +3,8 @@
 #include "listcursor.h"
 #include "user.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -142,9 +144,10 @@ public:
     // ---- end of address book ----
 
     // ---- Anniversaries, kinds and settings (all_database_memo.cpp) ----
-    // Writers answer 1, or 0 on any failure.
+    // Writers answer 1, or 0 on any failure. A new anniversary is not booked ("f") unless
+    // booked says so ("t"), as for one downloaded that was booked already.
     int setMemo_insert(const QString &tel_grp, const QString &tel_no, const QString &memo_date, const QString &code_grp,
-                       const QString &code_valu, const QString &user_id, const QString &regi_date);
+                       const QString &code_valu, const QString &user_id, const QString &regi_date, bool booked = false);
     int setMemo_delete(const QString &tel_grp, const QString &tel_no, const QString &code_grp,
                        const QString &code_valu, const QString &user_id);
     // The signed-in user's anniversaries of the number, each with its kind's name.
@@ -195,6 +198,11 @@ public:
     // The user's latest registration time in the set, or "none".
     QString getMemo_mst_d(const QString &tel_grp, const QString &tel_no, const QString &user_id);
     QString getCode_mst_d(const QString &tel_grp, const QString &tel_no, const QString &user_id);
+    // The user's booked anniversaries, each as tel_grp, tel_no, memo_date, code_grp and
+    // code_valu; nullopt on an SQL error.
+    std::optional<QSet<QStringList>> getMemo_booked(const QString &user_id);
+    // The e-mail addresses of the user's customers, by tel_grp and tel_no; nullopt on an SQL error.
+    std::optional<QHash<QStringList, QString>> getCust_mails(const QString &user_id);
     // Runs work in one transaction: committed when it answers true, else rolled back.
     // False when the work failed or the transaction could not be opened or committed.
     bool inTransaction(const std::function<bool()> &work);

@@ -71,11 +71,12 @@ std::optional<Timing> parseTiming(const QString &name)
 
 int All_DataBase::setMemo_insert(const QString &tel_grp, const QString &tel_no, const QString &memo_date,
                                  const QString &code_grp, const QString &code_valu, const QString &user_id,
-                                 const QString &regi_date)
+                                 const QString &regi_date, bool booked)
 {
     return writeRow(QStringLiteral("INSERT INTO memo_mst (tel_grp, tel_no, memo_date, code_grp, code_valu, user_id, "
-                                   "regi_date) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {tel_grp, tel_no, memo_date, code_grp, code_valu, user_id, regi_date});
+                                   "regi_date, confirm) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {tel_grp, tel_no, memo_date, code_grp, code_valu, user_id, regi_date,
+                     booked ? QStringLiteral("t") : QStringLiteral("f")});
 }
 
 int All_DataBase::setMemo_delete(const QString &tel_grp, const QString &tel_no, const QString &code_grp,

@@ -118,6 +118,39 @@ QString All_DataBase::getCode_mst_d(const QString &, const QString &, const QStr
     return latestOrNone(ran, query);
 }
 
+std::optional<QSet<QStringList>> All_DataBase::getMemo_booked(const QString &user_id)
+{
+    QSqlQuery query;
+    if (!run(query,
+             QStringLiteral("SELECT tel_grp, tel_no, memo_date, code_grp, code_valu") + whereUser(kAnniversaries) +
+                 QStringLiteral(" AND confirm = ?"),
+             userValues(kAnniversaries, user_id) << QStringLiteral("t"))) {
+        return std::nullopt;
+    }
+    QSet<QStringList> booked;
+    while (query.next()) {
+        booked.insert({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                       query.value(3).toString(), query.value(4).toString()});
+    }
+    return booked;
+}
+
+std::optional<QHash<QStringList, QString>> All_DataBase::getCust_mails(const QString &user_id)
+{
+    QSqlQuery query;
+    if (!run(query,
+             QStringLiteral("SELECT tel_grp, tel_no, mail_id") + whereUser(kCustomers) +
+                 QStringLiteral(" AND mail_id IS NOT NULL"),
+             userValues(kCustomers, user_id))) {
+        return std::nullopt;
+    }
+    QHash<QStringList, QString> mails;
+    while (query.next()) {
+        mails.insert({query.value(0).toString(), query.value(1).toString()}, query.value(2).toString());
+    }
+    return mails;
+}
+
 bool All_DataBase::inTransaction(const std::function<bool()> &work)
 {
     // No cursor of an earlier read may hold the connection's snapshot into the transaction.

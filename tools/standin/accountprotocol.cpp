@@ -276,12 +276,15 @@ QString AccountProtocol::writeThrough(const QString &cmd, const Fields &q)
             m_book.addRow(AccountBook::Anniversaries, {user, v("tel_grp"), v("tel_no"), v("memo_date"), v("code_grp"),
                                                        v("code_valu"), v("regi_date"), QStringLiteral("f")});
     } else if (cmd == QLatin1String("upt_memo_mst")) {
-        // The reminder is booked; the row's registration time stays, so the next
-        // sign-in does not download the anniversaries again for it.
+        // Every kind on that date is booked and takes the time sent, as the client's own
+        // copy does, so the next sign-in finds both copies alike.
         done = m_book.changeRows(
                    AccountBook::Anniversaries, user,
                    [&](const QStringList &row) { return sameNumber(row) && row[3] == v("memo_date"); },
-                   [](QStringList &row) { row[7] = QStringLiteral("t"); }) > 0;
+                   [&](QStringList &row) {
+                       row[6] = v("regi_date");
+                       row[7] = QStringLiteral("t");
+                   }) > 0;
     } else if (cmd == QLatin1String("del_memo_mst")) {
         done = m_book.removeRows(AccountBook::Anniversaries, user, [&](const QStringList &row) {
             return sameNumber(row) && row[4] == v("code_grp") && row[5] == v("code_valu");

@@ -17,6 +17,10 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 void print(const QString &text)
@@ -38,6 +42,14 @@ bool somethingListens(quint16 port)
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
     return probe.waitForConnected(1000);
+}
+
+// Ends this process with SIGTERM once the process parent has ended, however it ends
+// (kill -9 included). False when parent is not, or no longer, this process's parent:
+// one that ended before the kernel was asked to watch it would never be noticed.
+bool endWithParent(pid_t parent)
+{
+    return prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && getppid() == parent;
 }
 
 std::optional<quint16> portOption(const QCommandLineParser &parser, const QCommandLineOption &option, quint16 fallback)
@@ -72,12 +84,34 @@ int main(int argc, char **argv)
     const QCommandLineOption needed(
         QStringLiteral("needed"),
         QStringLiteral("only tell, by exit status 0, that the client's account server is this machine and "
-                       "nothing listens on its port"));
-    parser.addOptions({port, accountPort, gatewayPort, webPort, noWeb, data, needed});
+                       "nothing listens on its port; when something does, print its address"));
+    const QCommandLineOption parent(QStringLiteral("parent"),
+                                    QStringLiteral("end when the process that started this one, pid, ends"),
+                                    QStringLiteral("pid"));
+    parser.addOptions({port, accountPort, gatewayPort, webPort, noWeb, data, needed, parent});
     parser.process(app);
 
     if (parser.isSet(needed)) {
-        return isLoopback(Settings::accountHost()) && !somethingListens(Settings::accountPort()) ? 0 : 1;
+        if (!isLoopback(Settings::accountHost())) {
+            return 1;
+        }
+        if (somethingListens(Settings::accountPort())) {
+            print(QStringLiteral("127.0.0.1:%1").arg(Settings::accountPort()));
+            return 1;
+        }
+        return 0;
+    }
+    if (parser.isSet(parent)) {
+        bool ok = false;
+        const pid_t parentPid = parser.value(parent).toInt(&ok);
+        if (!ok || parentPid <= 1) {
+            print(QStringLiteral("--parent needs the process ID of the process that starts the stand-in"));
+            return 2;
+        }
+        if (!endWithParent(parentPid)) {
+            print(QStringLiteral("the process that started the stand-in (%1) has ended already").arg(parentPid));
+            return 1;
+        }
     }
 
     const std::optional<quint16> shared = portOption(parser, port, Settings::accountPort());
