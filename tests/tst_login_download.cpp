@@ -81,6 +81,8 @@ private Q_SLOTS:
     void emptyReplyEmptiesTable();
     void failureLeavesTableUnchanged_data();
     void failureLeavesTableUnchanged();
+    void repeatedRecordIsStoredOnce_data();
+    void repeatedRecordIsStoredOnce();
     void tooWideRecordEndsSignIn_data();
     void tooWideRecordEndsSignIn();
     void anniversaryKeepsItsBooking_data();
@@ -222,17 +224,12 @@ void TestLoginDownload::failureLeavesTableUnchanged_data()
     QTest::addColumn<Action>("reply");
 
     QTest::newRow("groups: connection closed without a reply") << 0 << Action::closeWithoutReply();
-    QTest::newRow("groups: a duplicate group breaks the unique key")
-        << 0 << Action::reply(QStringLiteral("친구=kim=a=2026-12-15 08:00:00&친구=kim=b=2026-12-15 08:00:00"));
     QTest::newRow("groups: a record of five fields")
         << 0 << Action::reply(QStringLiteral("친구=kim=a=2026-12-15 08:00:00&가족=kim=a=2026-12-15 08:00:00=x"));
     QTest::newRow("customers: an empty name takes the registration field's place")
         << 1
         << Action::reply(
                QStringLiteral("kim=011=2222222=김영희=2026-12-15 08:02:00&kim=011=4444444==2026-12-15 08:02:00"));
-    QTest::newRow("customers: a duplicate number")
-        << 1
-        << Action::reply(QStringLiteral("kim=011=2222222=a=2026-12-15 08:02:00&kim=011=2222222=b=2026-12-15 08:02:00"));
     QTest::newRow("memberships: a registration field of 18 characters")
         << 2
         << Action::reply(
@@ -260,6 +257,46 @@ void TestLoginDownload::failureLeavesTableUnchanged()
 
     QList<QStringList> expected = kDownloaded;
     expected[table] = m_before.at(table);
+    QCOMPARE(tables(kUser), expected);
+    QCOMPARE(tables(QStringLiteral("lee")), m_othersBefore);
+}
+
+void TestLoginDownload::repeatedRecordIsStoredOnce_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("stored");
+
+    QTest::newRow("groups: the same name again, another description")
+        << 0 << "친구=kim=a=2026-12-15 08:00:00&가족=kim=c=2026-12-15 08:00:01&친구=kim=b=2026-12-15 08:00:02"
+        << QStringList{"친구|kim|a|2026-12-15 08:00:00", "가족|kim|c|2026-12-15 08:00:01"};
+    QTest::newRow("customers: the same number again, another name")
+        << 1 << "kim=011=2222222=a=2026-12-15 08:02:00&kim=011=2222222=b=2026-12-15 08:02:00"
+        << QStringList{"kim|011|2222222|a|2026-12-15 08:02:00"};
+    QTest::newRow("memberships: the same customer in the same group again")
+        << 2 << "kim=011=2222222=친구=a=2026-12-15 08:03:00&kim=011=2222222=친구=a=2026-12-15 08:03:01"
+        << QStringList{"kim|011|2222222|친구|a|2026-12-15 08:03:00"};
+    QTest::newRow("anniversaries: the same row twice")
+        << 3 << "kim=011=2=1995-03-01=100=2=2026-12-15 08:04:00&kim=011=2=1995-03-01=100=2=2026-12-15 08:04:00"
+        << QStringList{"kim|011|2|1995-03-01|100|2|2026-12-15 08:04:00|f"};
+    QTest::newRow("kinds: the same row twice, the second with a fraction of a second")
+        << 4 << "100=2=kim=생일=2026-12-15 08:05:00&100=2=kim=생일=2026-12-15 08:05:00.0"
+        << QStringList{"300|1|kim|30930|2026-01-01 00:00:00", "100|2|kim|생일|2026-12-15 08:05:00"};
+}
+
+void TestLoginDownload::repeatedRecordIsStoredOnce()
+{
+    QFETCH(int, table);
+    QFETCH(QString, reply);
+    QFETCH(QStringList, stored);
+    QHash<QString, Action> downloads = goodDownloads();
+    downloads.insert(kCommands.at(table), Action::reply(reply));
+    serve(Action::reply(QStringLiteral("ddddd")), downloads);
+    All_DataBase db;
+    QVERIFY(LoginDownload(db).run(QStringLiteral("011"), QStringLiteral("1234567"), kUser));
+
+    QList<QStringList> expected = kDownloaded;
+    expected[table] = stored;
     QCOMPARE(tables(kUser), expected);
     QCOMPARE(tables(QStringLiteral("lee")), m_othersBefore);
 }

@@ -5,6 +5,7 @@
 #include "textrules.h"
 #include "trace.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -21,6 +22,9 @@ struct Table
     qsizetype width;
     qsizetype ownerField;
     qsizetype regiField;
+    // The fields of the table's unique key; none for a table without one, where only
+    // the same row repeated is the same record.
+    QList<qsizetype> uniqueKey;
     // A record that is too wide ends the sign-in, except for groups, which only
     // lose their own download.
     bool tooWideEndsSignIn;
@@ -83,29 +87,42 @@ bool keepBooked(All_DataBase &db, const QString &user_id, QList<QStringList> &re
 }
 
 const Table kTables[] = {
-    {QStringLiteral("grp_mst인경우   "), &Socket_Client_log::getGrp_mst_down, 4, 1, 3, false,
+    {QStringLiteral("grp_mst인경우   "), &Socket_Client_log::getGrp_mst_down, 4, 1, 3, {1, 0}, false,
      &All_DataBase::del_all_grp_mst, everyRecord, nothingLocal,
      [](All_DataBase &db, const QStringList &f) { return db.setGrp_mst(f[0], f[2], f[1], f[3]); }},
-    {QStringLiteral("cust_mst인경우"), &Socket_Client_log::getCust_mst_down, 5, 0, 4, true,
+    {QStringLiteral("cust_mst인경우"), &Socket_Client_log::getCust_mst_down, 5, 0, 4, {0, 1, 2}, true,
      &All_DataBase::del_all_cust_mst, everyRecord, keepMail,
      [](All_DataBase &db, const QStringList &f) {
          return f.size() > kCustMailField ? db.setCust_mail(f[1], f[2], f[3], f[kCustMailField], f[0], f[4])
                                           : db.setCust(f[1], f[2], f[3], f[0], f[4]);
      }},
-    {QStringLiteral("cust_grp_lst인경우"), &Socket_Client_log::getCust_mst_lst_down, 6, 0, 5, true,
+    {QStringLiteral("cust_grp_lst인경우"), &Socket_Client_log::getCust_mst_lst_down, 6, 0, 5, {0, 3, 1, 2}, true,
      &All_DataBase::del_all_cust_grp_lst, everyRecord, nothingLocal,
      [](All_DataBase &db, const QStringList &f) { return db.insCust_grp_lst(f[1], f[2], f[4], f[3], f[0], f[5]); }},
-    {QStringLiteral("memo_mst인경우"), &Socket_Client_log::getMemo_mst_down, 8, 0, 6, true,
+    {QStringLiteral("memo_mst인경우"), &Socket_Client_log::getMemo_mst_down, 8, 0, 6, {}, true,
      &All_DataBase::del_all_memo_mst, everyRecord, keepBooked,
      [](All_DataBase &db, const QStringList &f) {
          return db.setMemo_insert(f[1], f[2], f[3], f[4], f[5], f[0], f[6], f[kMemoConfirmField] == kBooked);
      }},
-    {QStringLiteral("code_mst 인경우"), &Socket_Client_log::getCode_mst_down, 5, 2, 4, true,
+    {QStringLiteral("code_mst 인경우"), &Socket_Client_log::getCode_mst_down, 5, 2, 4, {}, true,
      &All_DataBase::del_all_code_mst, [](const QStringList &f) { return f[0] == QLatin1String("100"); }, nothingLocal,
      [](All_DataBase &db, const QStringList &f) {
          return db.setCodeMst_Insert(QStringLiteral("100"), f[1], f[2], f[3], f[4]);
      }},
 };
+
+// What makes two records of the table the same: its unique key, else the whole row.
+QStringList keyOf(const Table &table, const QStringList &fields)
+{
+    if (table.uniqueKey.isEmpty()) {
+        return fields;
+    }
+    QStringList key;
+    for (const qsizetype field : table.uniqueKey) {
+        key << fields.value(field);
+    }
+    return key;
+}
 
 // The records of a download reply that are to be stored, or why the reply cannot be used.
 struct Parsed
@@ -131,6 +148,7 @@ Parsed parse(const Table &table, const QString &reply, const QString &user_id)
             return parsed;
         }
     }
+    QSet<QStringList> seen;
     for (QStringList &fields : records) {
         if (fields.size() <= table.regiField) {
             parsed.status = Parsed::Status::Malformed;
@@ -149,9 +167,19 @@ Parsed parse(const Table &table, const QString &reply, const QString &user_id)
                         fields[table.ownerField]);
             continue;
         }
-        if (table.wanted(fields)) {
-            parsed.records << fields;
+        if (!table.wanted(fields)) {
+            continue;
         }
+        // A record the server repeats is the same record, stored once, never a reason
+        // to keep the whole table back.
+        QStringList key = keyOf(table, fields);
+        if (seen.contains(key)) {
+            Trace::line(table.traceLabel + QStringLiteral("같은 기록을 한 번만 저장합니다: ") +
+                        key.join(QLatin1Char('=')));
+            continue;
+        }
+        seen.insert(std::move(key));
+        parsed.records << fields;
     }
     return parsed;
 }
