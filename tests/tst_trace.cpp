@@ -14,11 +14,10 @@
 #include <QScopeGuard>
 #include <QtTest>
 
-#include <poll.h>
-
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -180,7 +179,11 @@ public:
     }
     QByteArray readToEnd(QDeadlineTimer deadline) { return readUntil(QByteArray(), deadline); }
 
-    void tell(const QByteArray &line) { QCOMPARE(::write(m_in, line.constData(), size_t(line.size())), line.size()); }
+    // A child that has ended would answer with SIGPIPE, which ends the test itself.
+    bool tell(const QByteArray &line)
+    {
+        return !hasEnded() && ::write(m_in, line.constData(), size_t(line.size())) == line.size();
+    }
 
     // Whether it has ended; does not wait.
     bool hasEnded()
@@ -552,7 +555,7 @@ void TestTrace::slowReaderCostsTheCallerNothing()
     QVERIFY2(child.said().contains("handed"), "the caller waited for the reader");
     qInfo("%s", child.said().trimmed().constData());
     trace += child.readUntil("줄을 버렸습니다\n", QDeadlineTimer(30000));
-    child.tell("\n");
+    QVERIFY(child.tell("\n"));
     QVERIFY(child.waitForEnd(QDeadlineTimer(30000)));
     trace += child.readToEnd(QDeadlineTimer(30000));
     const Dropped dropped = keptThenDropped(trace);
