@@ -910,9 +910,17 @@ void TestAccountClient::stalledOutputHoldsNothingUp()
     });
     QVERIFY(m_server.waitForRequests(1, 10000));
     qint64 failedAfterMs = 0;
-    const QByteArray said = readChild(child, "\n", failedAfterMs);
-    QCOMPARE(said, QByteArray("request failed\n"));
+    QByteArray said = readChild(child, "request failed\n", failedAfterMs);
+    QVERIFY2(said.contains("request failed\n"), said.constData());
     QVERIFY2(failedAfterMs < 2000, qPrintable(QString::number(failedAfterMs)));
+    // Nor does the trace that waits hold up the error detail.
+    const QByteArray detail = "scl notice: no reply: timed out\n";
+    if (!said.contains(detail)) {
+        qint64 detailAfterMs = 0;
+        said += readChild(child, detail, detailAfterMs);
+    }
+    QVERIFY2(said.contains(detail), said.constData());
+    QCOMPARE(said.replace(detail, QByteArray()), QByteArray("request failed\n"));
 
     // Read at last: what waited, the count of what did not, and what follows.
     QByteArray traced = readPipe(readEnd, "줄을 버렸습니다\n", 30000);

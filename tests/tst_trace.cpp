@@ -1,24 +1,30 @@
 // The trace is buffered; it must still reach its reader whole when the program
-// ends normally, by exit(), by a fatal signal, and within a second or so while
-// the program idles, and the lines before an error detail come out before it.
-// The signals that end a program end it at once, even when nobody reads its trace,
-// and leave no line doubled or cut.
+// ends normally, by exit(), by the program's own way to end, by a fatal signal, and
+// within a second or so while the program idles. The signals that end a program end
+// it at once, even when nobody reads its trace, and leave no line doubled or cut.
+// An output that nobody reads, or that reads slowly, never holds up the caller, the
+// error details or the end of the program for long.
+
+#include "fakeaccountserver.h"
+#include "testenvironment.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef TRACE_CHILD
-#error "TRACE_CHILD must name the trace child program"
+#if !defined(TRACE_CHILD) || !defined(CORVELLA_PROGRAM)
+#error "TRACE_CHILD and CORVELLA_PROGRAM must name the trace child and the program"
 #endif
 
 namespace {
@@ -40,29 +46,181 @@ QByteArray expectedLines(int count)
     return text;
 }
 
-// Starts the trace child with its standard output on a pipe that nobody reads;
-// readEnd is the pipe's other end, for the caller to close.
-pid_t startUnread(const char *how, int &readEnd)
+// The lines of the child's modes that hand over more than may wait for the output.
+QByteArray wideLine(int i)
 {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        return -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    char program[] = TRACE_CHILD;
-    QByteArray argument(how);
-    char *argv[] = {program, argument.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    readEnd = ends[0];
-    return pid;
+    return ("line " + QByteArray::number(i) + ' ').leftJustified(100, '.') + '\n';
 }
+
+// What the child wrote when it dropped lines: the first lines in order, then the count
+// of the others. Empty when it is not that.
+struct Dropped
+{
+    int kept = -1;
+    qint64 dropped = -1;
+};
+
+Dropped keptThenDropped(const QByteArray &output)
+{
+    Dropped result;
+    const qsizetype lastLine = output.lastIndexOf('\n', output.size() - 2) + 1;
+    const QRegularExpressionMatch count =
+        QRegularExpression(QStringLiteral("^트레이스: 출력이 막혀 (\\d+)줄을 버렸습니다\n$"))
+            .match(QString::fromUtf8(output.mid(lastLine)));
+    if (!count.hasMatch()) {
+        return result;
+    }
+    const QByteArray kept = output.left(lastLine);
+    const int lines = int(kept.count('\n'));
+    for (int i = 0; i < lines; ++i) {
+        if (kept.mid(qsizetype(i) * 101, 101) != wideLine(i)) {
+            return result;
+        }
+    }
+    if (kept.size() != qsizetype(lines) * 101) {
+        return result;
+    }
+    result.kept = lines;
+    result.dropped = count.captured(1).toLongLong();
+    return result;
+}
+
+// The trace child with its standard input, output and error on pipes of the test's own,
+// so that the test decides when and how fast it reads the trace.
+class PipedChild
+{
+public:
+    explicit PipedChild(const QStringList &arguments)
+    {
+        int in[2], out[2], err[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        char program[] = TRACE_CHILD;
+        QList<QByteArray> texts;
+        for (const QString &argument : arguments) {
+            texts << argument.toLocal8Bit();
+        }
+        std::vector<char *> argv{program};
+        for (QByteArray &text : texts) {
+            argv.push_back(text.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, program, &actions, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(err[1]);
+        m_in = in[1];
+        m_out = out[0];
+        m_err = err[0];
+        fcntl(m_out, F_SETFL, fcntl(m_out, F_GETFL) | O_NONBLOCK);
+        fcntl(m_err, F_SETFL, fcntl(m_err, F_GETFL) | O_NONBLOCK);
+    }
+    ~PipedChild()
+    {
+        if (m_pid > 0 && !hasEnded()) {
+            ::kill(m_pid, SIGKILL);
+            waitpid(m_pid, &m_status, 0);
+        }
+        for (const int fd : {m_in, m_out, m_err}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    PipedChild(const PipedChild &) = delete;
+    PipedChild &operator=(const PipedChild &) = delete;
+
+    pid_t pid() const { return m_pid; }
+    int output() const { return m_out; }
+    QByteArray said() const { return m_said; }
+    int status() const { return m_status; }
+
+    // Reads standard error until it holds text; false when the deadline passes first.
+    bool waitForSaid(const QByteArray &text, QDeadlineTimer deadline)
+    {
+        while (!m_said.contains(text) && !deadline.hasExpired()) {
+            pollfd said = {m_err, POLLIN, 0};
+            if (poll(&said, 1, int(std::min<qint64>(deadline.remainingTime(), 100))) == 1 && !readInto(m_err, m_said)) {
+                break;
+            }
+        }
+        return m_said.contains(text);
+    }
+
+    // What standard output holds now, at most max bytes, without waiting.
+    QByteArray readSome(qsizetype max)
+    {
+        QByteArray bytes(max, Qt::Uninitialized);
+        const ssize_t got = ::read(m_out, bytes.data(), size_t(max));
+        bytes.resize(got > 0 ? got : 0);
+        return bytes;
+    }
+
+    // Reads standard output as fast as it comes, until it ends or holds text.
+    QByteArray readUntil(const QByteArray &text, QDeadlineTimer deadline)
+    {
+        QByteArray bytes;
+        while ((text.isEmpty() || !bytes.contains(text)) && !deadline.hasExpired()) {
+            pollfd out = {m_out, POLLIN, 0};
+            if (poll(&out, 1, int(std::min<qint64>(deadline.remainingTime(), 100))) == 1 && !readInto(m_out, bytes)) {
+                break;
+            }
+        }
+        return bytes;
+    }
+    QByteArray readToEnd(QDeadlineTimer deadline) { return readUntil(QByteArray(), deadline); }
+
+    // A child that has ended would answer with SIGPIPE, which ends the test itself.
+    bool tell(const QByteArray &line)
+    {
+        return !hasEnded() && ::write(m_in, line.constData(), size_t(line.size())) == line.size();
+    }
+
+    // Whether it has ended; does not wait.
+    bool hasEnded()
+    {
+        if (m_pid > 0 && !m_ended && waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+            m_ended = true;
+        }
+        return m_ended;
+    }
+    bool waitForEnd(QDeadlineTimer deadline)
+    {
+        while (!hasEnded() && !deadline.hasExpired()) {
+            QThread::msleep(5);
+        }
+        return m_ended;
+    }
+
+private:
+    // False at the end of the output.
+    static bool readInto(int fd, QByteArray &bytes)
+    {
+        char buffer[65536];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            bytes.append(buffer, got);
+        }
+        return got != 0;
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    int m_err = -1;
+    bool m_ended = false;
+    int m_status = 0;
+    QByteArray m_said; // standard error so far
+};
 
 const int kRuns = 3;
 
@@ -95,7 +253,7 @@ class TestTrace : public QObject
 private slots:
     void wholeTraceAtEnd_data();
     void wholeTraceAtEnd();
-    void linesBeforeAnError();
+    void linesAndAnError();
     void idleProgramFlushes();
     void terminationEndsPromptly_data();
     void terminationEndsPromptly();
@@ -105,6 +263,13 @@ private slots:
     void linesOlderThanASecondAreKept();
     void ignoredSignalIsLeftAlone_data();
     void ignoredSignalIsLeftAlone();
+    void programEndWritesTheWholeTrace_data();
+    void programEndWritesTheWholeTrace();
+    void updaterRoadWritesTheWholeTrace();
+    void programEndSaysHowManyWereDropped();
+    void errorsPassABlockedOutput();
+    void slowReaderCostsTheCallerNothing();
+    void slowReaderHoldsUpTheEndBriefly();
 
 private:
     void termSignals();
@@ -137,13 +302,15 @@ void TestTrace::wholeTraceAtEnd()
     QCOMPARE(child.readAllStandardOutput(), expectedLines(lines));
 }
 
-void TestTrace::linesBeforeAnError()
+// Each output keeps its own order; an error detail no longer waits for the trace
+// lines before it, so the two are read apart.
+void TestTrace::linesAndAnError()
 {
     QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral(TRACE_CHILD), {QStringLiteral("error"), QStringLiteral("4")});
     QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.readAll(), expectedLines(4) + "error detail\n");
+    QCOMPARE(child.readAllStandardOutput(), expectedLines(4));
+    QCOMPARE(child.readAllStandardError(), QByteArray("error detail\n"));
 }
 
 void TestTrace::idleProgramFlushes()
@@ -181,33 +348,25 @@ void TestTrace::terminationEndsPromptly_data()
 void TestTrace::terminationEndsPromptly()
 {
     QFETCH(int, signal);
-    int readEnd = -1;
-    const pid_t pid = startUnread("flood", readEnd);
-    QVERIFY(pid > 0);
-    const auto closeRead = qScopeGuard([readEnd] { ::close(readEnd); });
-    const int capacity = fcntl(readEnd, F_GETPIPE_SZ);
+    PipedChild child({QStringLiteral("flood")});
+    QVERIFY(child.pid() > 0);
+    const int capacity = fcntl(child.output(), F_GETPIPE_SZ);
     int queued = 0;
     QDeadlineTimer filling(30000);
-    while (ioctl(readEnd, FIONREAD, &queued) == 0 && queued < capacity - PIPE_BUF && !filling.hasExpired()) {
+    while (ioctl(child.output(), FIONREAD, &queued) == 0 && queued < capacity - PIPE_BUF && !filling.hasExpired()) {
         QThread::msleep(10);
     }
     QThread::msleep(100); // the child is blocked writing by now
 
     QElapsedTimer sinceSignal;
     sinceSignal.start();
-    QCOMPARE(::kill(pid, signal), 0);
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && sinceSignal.elapsed() < 1000) {
+    QCOMPARE(::kill(child.pid(), signal), 0);
+    while (!child.hasEnded() && sinceSignal.elapsed() < 1000) {
         QThread::msleep(5);
     }
-    if (ended == 0) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    QVERIFY2(ended == pid, "still running a second after the signal");
-    QVERIFY(WIFSIGNALED(status));
-    QCOMPARE(WTERMSIG(status), signal);
+    QVERIFY2(child.hasEnded(), "still running a second after the signal");
+    QVERIFY(WIFSIGNALED(child.status()));
+    QCOMPARE(WTERMSIG(child.status()), signal);
 }
 
 void TestTrace::noLineDoubledOrCut_data()
@@ -298,6 +457,138 @@ void TestTrace::ignoredSignalIsLeftAlone()
     QVERIFY(child.waitForFinished(30000));
     seen += child.readAllStandardOutput();
     QCOMPARE(seen, expectedLines(int(seen.count('\n'))));
+}
+
+void TestTrace::programEndWritesTheWholeTrace_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("a few lines") << 5;
+    // More than one pipe's worth.
+    QTest::newRow("many lines") << 20000;
+}
+
+// The program ends through ProcessExit, which does not run the exit handlers.
+void TestTrace::programEndWritesTheWholeTrace()
+{
+    QFETCH(int, lines);
+    QProcess child;
+    child.start(QStringLiteral(TRACE_CHILD), {QStringLiteral("process-exit"), QString::number(lines)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 4);
+    QCOMPARE(child.readAllStandardOutput(), expectedLines(lines));
+}
+
+// The real program: the account server knows a newer release, the updater starts,
+// and the program ends with the request and the updater's line in its trace.
+void TestTrace::updaterRoadWritesTheWholeTrace()
+{
+    TestEnvironment env;
+    FakeAccountServer server;
+    QVERIFY(server.port() != 0);
+    server.setHandler([](const QString &request) -> std::optional<FakeAccountServer::Action> {
+        if (request == QLatin1String("cmd=version_check")) {
+            return FakeAccountServer::Action::reply(QStringLiteral("991231"));
+        }
+        return std::nullopt;
+    });
+    env.setSetting(QStringLiteral("account/port"), server.port());
+    env.setSetting(QStringLiteral("paths/updater"), QStringLiteral("/bin/true"));
+
+    QProcess program;
+    program.start(QStringLiteral(CORVELLA_PROGRAM));
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(server.requestTexts(), QStringList{QStringLiteral("cmd=version_check")});
+    const QByteArray trace = program.readAllStandardOutput();
+    QVERIFY2(trace.contains("scl request: cmd=version_check\n"), trace.constData());
+    QVERIFY2(trace.endsWith("\n클라이언트를 업데이트합니다.\n"), trace.constData());
+}
+
+// Nobody reads the trace while the program hands over more than may wait for it, and
+// ends; what waited comes out with the count of the rest once it is read.
+void TestTrace::programEndSaysHowManyWereDropped()
+{
+    constexpr int kLines = 60000; // about 6 MB
+    PipedChild child({QStringLiteral("dropped-end"), QString::number(kLines)});
+    QVERIFY(child.pid() > 0);
+    QVERIFY(child.waitForSaid("exiting\n", QDeadlineTimer(30000)));
+    const QByteArray trace = child.readToEnd(QDeadlineTimer(30000));
+    QVERIFY(child.waitForEnd(QDeadlineTimer(30000)));
+    QVERIFY(WIFEXITED(child.status()));
+    QCOMPARE(WEXITSTATUS(child.status()), 4);
+    const Dropped dropped = keptThenDropped(trace);
+    QVERIFY2(dropped.kept > 0, trace.right(300).constData());
+    QCOMPARE(dropped.kept + dropped.dropped, qint64(kLines));
+}
+
+// Error details go out while the trace waits for a reader that never comes, and
+// none is dropped for what the trace could not write.
+void TestTrace::errorsPassABlockedOutput()
+{
+    PipedChild child({QStringLiteral("errors"), QStringLiteral("60000")});
+    QVERIFY(child.pid() > 0);
+    QByteArray errors;
+    for (int i = 0; i < 100; ++i) {
+        errors += "error " + QByteArray::number(i) + '\n';
+    }
+    child.waitForSaid("error 99\n", QDeadlineTimer(30000));
+    QCOMPARE(child.said(), errors);
+    QVERIFY(!child.hasEnded());
+}
+
+// A reader that reads, but slowly: the caller hands over far more than may wait and
+// never waits for the reader; what did not fit is dropped and counted.
+void TestTrace::slowReaderCostsTheCallerNothing()
+{
+    // Waiting for room would take the slow reader over a minute.
+    constexpr int kLines = 70000;
+    PipedChild child({QStringLiteral("slow-handing"), QString::number(kLines)});
+    QVERIFY(child.pid() > 0);
+    QByteArray trace;
+    QDeadlineTimer handing(30000);
+    while (!child.said().contains("handed") && !handing.hasExpired()) {
+        trace += child.readSome(4096);
+        child.waitForSaid("handed", QDeadlineTimer(100));
+    }
+    QVERIFY2(child.said().contains("handed"), "the caller waited for the reader");
+    qInfo("%s", child.said().trimmed().constData());
+    trace += child.readUntil("줄을 버렸습니다\n", QDeadlineTimer(30000));
+    QVERIFY(child.tell("\n"));
+    QVERIFY(child.waitForEnd(QDeadlineTimer(30000)));
+    trace += child.readToEnd(QDeadlineTimer(30000));
+    const Dropped dropped = keptThenDropped(trace);
+    QVERIFY2(dropped.kept > 0, trace.right(300).constData());
+    QCOMPARE(dropped.kept + dropped.dropped, qint64(kLines));
+}
+
+// The program ends while a slow reader is still reading its trace: it ends all the
+// same, soon, and leaves the lines the reader did not take.
+void TestTrace::slowReaderHoldsUpTheEndBriefly()
+{
+    // The slow reader would take over a minute for them all.
+    constexpr int kLines = 30000;
+    PipedChild child({QStringLiteral("slow-end"), QString::number(kLines)});
+    QVERIFY(child.pid() > 0);
+    QByteArray trace;
+    QDeadlineTimer reading(30000);
+    while (!child.hasEnded() && !reading.hasExpired()) {
+        trace += child.readSome(4096);
+        QThread::msleep(100);
+    }
+    QVERIFY2(child.hasEnded(), "the end waited for the slow reader");
+    QVERIFY(WIFEXITED(child.status()));
+    QCOMPARE(WEXITSTATUS(child.status()), 0);
+    trace += child.readToEnd(QDeadlineTimer(30000));
+    // Whole lines, in order, fewer than were handed over.
+    const int lines = int(trace.count('\n'));
+    QVERIFY(lines < kLines);
+    QByteArray expected;
+    for (int i = 0; i < lines; ++i) {
+        expected += wideLine(i);
+    }
+    QCOMPARE(trace, expected);
 }
 
 QTEST_GUILESS_MAIN(TestTrace)

@@ -43,12 +43,14 @@ public:
 };
 
 // Database connections are left to the operating system: every statement has
-// committed on its own, so nothing is lost by not tearing the widgets down.
+// committed on its own, so nothing is lost by not tearing the widgets down. The
+// trace's threads are not waited for by _Exit, so their last lines are handed out first.
 class ImmediateExit final : public ProcessExit
 {
 public:
     void exit(int status) override
     {
+        Trace::drain();
         std::fflush(nullptr);
         std::_Exit(status);
     }

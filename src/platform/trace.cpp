@@ -28,24 +28,18 @@ using namespace std::chrono_literals;
 constexpr qsizetype kPieceSize = PIPE_BUF;
 // The longest a line waits before it is written, whatever the program is doing meanwhile.
 constexpr auto kMaxDelay = 500ms;
-// How much may wait for an output that takes nothing; the lines beyond are dropped.
+// How much may wait for an output; the lines beyond are dropped, whether the output
+// takes nothing or only takes it slowly, so that no caller ever waits for it.
 constexpr qint64 kBacklogLimit = 4 * 1024 * 1024;
-// An output that has taken nothing for this long is stalled. One that is only slower
-// than the lines come is waited for, so that no line is lost while someone reads.
-constexpr auto kStallTime = 500ms;
-// How long the end of the program waits for an output that has stopped taking lines.
-constexpr auto kExitWait = 1000ms;
-// How long a dying program waits for a reader that has stopped reading.
+// How long the end of the program waits in all for its outputs to take what waits.
+constexpr auto kExitWait = 2000ms;
+// How long a dying program waits for each reader that does not read.
 constexpr time_t kFaultFlushWaitSeconds = 1;
 
 // Who may touch what the fault handler of a dying program writes: nobody, the trace,
 // or the handler, which goes in only when nobody is; the trace finding it there
-// touches nothing more. One owner for the pieces waiting to be written (held briefly,
-// under the trace's mutex), one for the writing itself (held by the trace's thread
-// while a piece goes out).
+// touches nothing more.
 enum Owner : int { Nobody, Tracing, Dying };
-std::atomic<int> g_queueOwner{Nobody};
-std::atomic<int> g_outputOwner{Nobody};
 static_assert(std::atomic<int>::is_always_lock_free, "the fault handler needs lock-free owners");
 
 bool enter(std::atomic<int> &owner)
@@ -59,27 +53,26 @@ void leave(std::atomic<int> &owner)
     owner.store(Nobody);
 }
 
-// Whole lines for one file descriptor, written with one write.
+// Whole lines, written with one write.
 struct Piece
 {
-    int fd;
     QByteArray bytes;
     Clock::time_point due; // when its first line must go out
 };
 
 // Writes all of it, blocking as long as the output takes nothing; an output that is
 // gone takes the piece as lost.
-void writeAll(const Piece &piece)
+void writeAll(int fd, const Piece &piece)
 {
     const char *data = piece.bytes.constData();
     size_t left = size_t(piece.bytes.size());
     while (left > 0) {
-        const ssize_t written = ::write(piece.fd, data, left);
+        const ssize_t written = ::write(fd, data, left);
         if (written > 0) {
             data += written;
             left -= size_t(written);
         } else if (written < 0 && errno == EAGAIN) {
-            pollfd out = {piece.fd, POLLOUT, 0};
+            pollfd out = {fd, POLLOUT, 0};
             poll(&out, 1, -1);
         } else if (written < 0 && errno != EINTR) {
             return;
@@ -87,139 +80,97 @@ void writeAll(const Piece &piece)
     }
 }
 
-void drainAtExit();
-
 // Writing each line cost a system call per statement, and writing on the caller's
 // thread held the program up whenever nobody read the output. Callers only queue
-// their lines; a thread of the trace writes them in pieces of whole lines, without
-// holding the mutex, at most half a second after they came, also while the program
-// waits without its event loop, so that a program ended by any signal leaves every
-// older line behind.
-class Writer
+// their lines; a thread of the output's own writes them in pieces of whole lines,
+// without holding the mutex, at most half a second after they came, also while the
+// program waits without its event loop, so that a program ended by any signal leaves
+// every older line behind. Each output has its own, so that one that nobody reads
+// holds up nothing written to the other.
+class Channel
 {
 public:
-    Writer()
+    // An urgent channel writes every line at once.
+    Channel(int fd, bool urgent) : m_fd(fd), m_alwaysUrgent(urgent)
     {
-        std::atexit(drainAtExit);
         // Waited for, so that no exit, however early, finds the thread half started.
         std::unique_lock lock(m_mutex);
         std::thread([this] { run(); }).detach();
         m_wake.wait(lock, [this] { return m_running; });
     }
 
-    void write(int fd, const QString &text)
+    // Never waits: beyond the bound the line is dropped, as are all after it until
+    // everything queued has gone out; one line then says how many were dropped.
+    void write(QByteArray &&bytes)
     {
-        QByteArray bytes = text.toUtf8();
-        bytes += '\n';
-        std::unique_lock lock(m_mutex);
-        if (!makeRoom(lock, bytes.size())) {
+        const std::lock_guard lock(m_mutex);
+        const qint64 waiting = m_handed - m_written;
+        if (m_dropping || (waiting > 0 && waiting + bytes.size() > kBacklogLimit)) {
+            m_dropping = true;
             ++m_dropped;
             return;
         }
-        // An error detail goes out at once, behind the lines before it.
-        if (fd == STDERR_FILENO) {
+        if (m_alwaysUrgent) {
             m_urgent = true;
         }
-        queue(fd, std::move(bytes));
+        queue(std::move(bytes));
     }
 
     void flush()
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_queued.empty() && !m_urgent) {
-            m_urgent = true;
-            m_wake.notify_one();
-        }
+        urge();
     }
 
-    bool drain(Clock::duration idle)
+    // Waits until everything handed over, with the count of what was dropped, has
+    // been written, or the deadline has passed; true when all went out.
+    bool drain(Clock::time_point deadline)
     {
         std::unique_lock lock(m_mutex);
+        urge();
+        return m_moved.wait_until(lock, deadline, [this] { return m_written == m_handed && !m_dropping; });
+    }
+
+    // For the fault handler of a dying program: takes both owners, then writes what
+    // was not written yet, in order, without blocking, until the deadline passes.
+    void writeLeft(const timespec &deadline);
+
+private:
+    bool writeBefore(const Piece &piece, const timespec &deadline) const;
+
+    // Under the mutex.
+    void urge()
+    {
         if (!m_queued.empty() && !m_urgent) {
             m_urgent = true;
             m_wake.notify_one();
-        }
-        for (;;) {
-            const qint64 before = m_written;
-            if (m_written == m_handed) {
-                return true;
-            }
-            if (!m_moved.wait_for(lock, idle, [&] { return m_written != before; })) {
-                return false;
-            }
-        }
-    }
-
-    // For the fault handler of a dying program, which owns both owners: writes what
-    // was not written yet, in order, without blocking, until the deadline passes.
-    void writeLeft(const timespec &deadline) const
-    {
-        for (size_t i = m_takenDone; i < m_taken.size(); ++i) {
-            if (!writeBefore(m_taken[i], deadline)) {
-                return;
-            }
-        }
-        for (const Piece &piece : m_queued) {
-            if (!writeBefore(piece, deadline)) {
-                return;
-            }
-        }
-    }
-
-    static bool writeBefore(const Piece &piece, const timespec &deadline);
-
-private:
-    // Whether a line of this size may be queued. When too much waits already, it
-    // waits for an output that is taking lines, and the line is dropped once the
-    // output has stalled, as are all after it until everything queued has gone out.
-    bool makeRoom(std::unique_lock<std::mutex> &lock, qsizetype size)
-    {
-        for (;;) {
-            if (m_dropping) {
-                return false;
-            }
-            const qint64 waiting = m_handed - m_written;
-            if (waiting == 0 || waiting + size <= kBacklogLimit) {
-                return true;
-            }
-            const Clock::time_point stalledAt = m_movedAt + kStallTime;
-            if (Clock::now() >= stalledAt) {
-                m_dropping = true;
-                return false;
-            }
-            m_moved.wait_until(lock, stalledAt);
         }
     }
 
     // Under the mutex.
-    void queue(int fd, QByteArray &&bytes)
+    void queue(QByteArray &&bytes)
     {
-        if (!enter(g_queueOwner)) {
+        if (!enter(m_queueOwner)) {
             return;
         }
         const qsizetype size = bytes.size();
-        const bool joins =
-            !m_queued.empty() && m_queued.back().fd == fd && m_queued.back().bytes.size() + size <= kPieceSize;
-        if (joins) {
+        if (!m_queued.empty() && m_queued.back().bytes.size() + size <= kPieceSize) {
             m_queued.back().bytes += bytes;
-            leave(g_queueOwner);
+            leave(m_queueOwner);
             m_handed += size;
             return;
         }
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point due = Clock::now() + kMaxDelay;
         if (size < kPieceSize) {
             // Room for the lines to come, so that they join without a copy.
             QByteArray piece;
             piece.reserve(kPieceSize);
             piece += bytes;
-            m_queued.push_back({fd, std::move(piece), now + kMaxDelay});
+            m_queued.push_back({std::move(piece), due});
         } else {
-            m_queued.push_back({fd, std::move(bytes), now + kMaxDelay});
+            m_queued.push_back({std::move(bytes), due});
         }
-        leave(g_queueOwner);
-        if (m_handed == m_written) {
-            m_movedAt = now;
-        }
+        leave(m_queueOwner);
         m_handed += size;
         // The thread needs to hear of a piece's first line, to know when it is due,
         // and it makes the piece before it full.
@@ -251,7 +202,7 @@ private:
                 m_wake.wait_until(lock, due);
                 continue;
             }
-            if (!enter(g_queueOwner)) {
+            if (!enter(m_queueOwner)) {
                 return;
             }
             m_taken.swap(m_queued);
@@ -260,38 +211,42 @@ private:
                 m_queued.push_back(std::move(m_taken.back()));
                 m_taken.pop_back();
             }
-            leave(g_queueOwner);
+            leave(m_queueOwner);
             m_urgent = false;
             lock.unlock();
             for (const Piece &piece : m_taken) {
-                if (!enter(g_outputOwner)) {
+                if (!enter(m_outputOwner)) {
                     return;
                 }
-                writeAll(piece);
+                writeAll(m_fd, piece);
                 ++m_takenDone;
-                leave(g_outputOwner);
+                leave(m_outputOwner);
                 lock.lock();
                 m_written += piece.bytes.size();
-                m_movedAt = Clock::now();
+                // All that waited is out: the count of what was dropped meanwhile
+                // follows before anything else is taken.
+                if (m_dropping && m_written == m_handed) {
+                    m_dropping = false;
+                    queue(QStringLiteral("트레이스: 출력이 막혀 %1줄을 버렸습니다\n").arg(m_dropped).toUtf8());
+                    m_dropped = 0;
+                    m_urgent = true;
+                }
                 m_moved.notify_all();
                 lock.unlock();
             }
             lock.lock();
-            if (!enter(g_queueOwner)) {
+            if (!enter(m_queueOwner)) {
                 return;
             }
             m_taken.clear();
-            leave(g_queueOwner);
-            if (m_dropping && m_queued.empty()) {
-                m_dropping = false;
-                queue(STDOUT_FILENO,
-                      QStringLiteral("트레이스: 출력이 막혀 %1줄을 버렸습니다\n").arg(m_dropped).toUtf8());
-                m_dropped = 0;
-                m_urgent = true;
-            }
+            leave(m_queueOwner);
         }
     }
 
+    const int m_fd;
+    const bool m_alwaysUrgent;
+    std::atomic<int> m_queueOwner{Nobody};  // the pieces waiting (held briefly, under the mutex)
+    std::atomic<int> m_outputOwner{Nobody}; // the writing (held while a piece goes out)
     std::mutex m_mutex;
     std::condition_variable m_wake;  // the thread: lines came, or are due
     std::condition_variable m_moved; // the output took a piece
@@ -301,26 +256,44 @@ private:
     // Taken by the thread and written without the mutex, [0, m_takenDone) out already.
     std::vector<Piece> m_taken;
     size_t m_takenDone = 0;
-    qint64 m_handed = 0;         // bytes queued, ever
-    qint64 m_written = 0;        // bytes written or lost with their output, ever
-    Clock::time_point m_movedAt; // when the output last took a piece, or was given the first to take
+    qint64 m_handed = 0;  // bytes queued, ever
+    qint64 m_written = 0; // bytes written or lost with their output, ever
     bool m_dropping = false;
     qint64 m_dropped = 0; // lines
 };
 
-Writer *g_writer = nullptr;
+// The trace on standard output, the error details on standard error.
+struct Channels
+{
+    Channels() { std::atexit(drainAtExit); }
 
-Writer &writer()
+    bool drain()
+    {
+        const Clock::time_point deadline = Clock::now() + kExitWait;
+        const bool outDone = out.drain(deadline);
+        const bool errorsDone = errors.drain(deadline);
+        return outDone && errorsDone;
+    }
+
+    static void drainAtExit();
+
+    Channel out{STDOUT_FILENO, false};
+    Channel errors{STDERR_FILENO, true};
+};
+
+Channels *g_channels = nullptr;
+
+Channels &channels()
 {
     // Never destroyed, so that lines written by other static destructors are still
-    // queued; the thread writes them while the program lasts.
-    static Writer *instance = g_writer = new Writer;
+    // queued; the threads write them while the program lasts.
+    static Channels *instance = g_channels = new Channels;
     return *instance;
 }
 
-void drainAtExit()
+void Channels::drainAtExit()
 {
-    writer().drain(kExitWait);
+    channels().drain();
 }
 
 long nsUntil(const timespec &deadline)
@@ -332,22 +305,22 @@ long nsUntil(const timespec &deadline)
 
 // Async-signal-safe. Without blocking in the write: a piece goes out only while the
 // output takes it before the deadline, a pipe's worth whole or not at all.
-bool Writer::writeBefore(const Piece &piece, const timespec &deadline)
+bool Channel::writeBefore(const Piece &piece, const timespec &deadline) const
 {
-    const int flags = fcntl(piece.fd, F_GETFL);
+    const int flags = fcntl(m_fd, F_GETFL);
     if (flags == -1) {
         return false;
     }
-    fcntl(piece.fd, F_SETFL, flags | O_NONBLOCK);
+    fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
     const char *data = piece.bytes.constData();
     size_t left = size_t(piece.bytes.size());
     while (left > 0) {
         const long ns = nsUntil(deadline);
-        pollfd out = {piece.fd, POLLOUT, 0};
+        pollfd out = {m_fd, POLLOUT, 0};
         if (ns <= 0 || poll(&out, 1, int(ns / 1000000) + 1) != 1 || !(out.revents & POLLOUT)) {
             break;
         }
-        const ssize_t written = ::write(piece.fd, data, left);
+        const ssize_t written = ::write(m_fd, data, left);
         if (written > 0) {
             data += written;
             left -= size_t(written);
@@ -355,7 +328,7 @@ bool Writer::writeBefore(const Piece &piece, const timespec &deadline)
             break;
         }
     }
-    fcntl(piece.fd, F_SETFL, flags);
+    fcntl(m_fd, F_SETFL, flags);
     return left == 0;
 }
 
@@ -375,8 +348,25 @@ bool enterDying(std::atomic<int> &owner, const timespec &deadline)
     }
 }
 
+void Channel::writeLeft(const timespec &deadline)
+{
+    if (!enterDying(m_queueOwner, deadline) || !enterDying(m_outputOwner, deadline)) {
+        return;
+    }
+    for (size_t i = m_takenDone; i < m_taken.size(); ++i) {
+        if (!writeBefore(m_taken[i], deadline)) {
+            return;
+        }
+    }
+    for (const Piece &piece : m_queued) {
+        if (!writeBefore(piece, deadline)) {
+            return;
+        }
+    }
+}
+
 // The termination signals (SIGTERM, SIGINT, SIGHUP) keep their dispositions: they end
-// the program at once, and the trace's thread has already written every line older
+// the program at once, and the trace's threads have already written every line older
 // than half a second.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous[std::size(kFaultSignals)];
@@ -386,11 +376,13 @@ struct sigaction g_previous[std::size(kFaultSignals)];
 // not read within a second gets nothing more, and the program dies all the same.
 extern "C" void flushOnFault(int signal)
 {
-    timespec deadline = {};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += kFaultFlushWaitSeconds;
-    if (g_writer && enterDying(g_queueOwner, deadline) && enterDying(g_outputOwner, deadline)) {
-        g_writer->writeLeft(deadline);
+    if (g_channels) {
+        for (Channel *channel : {&g_channels->out, &g_channels->errors}) {
+            timespec deadline = {};
+            clock_gettime(CLOCK_MONOTONIC, &deadline);
+            deadline.tv_sec += kFaultFlushWaitSeconds;
+            channel->writeLeft(deadline);
+        }
     }
     for (size_t i = 0; i < std::size(kFaultSignals); ++i) {
         if (kFaultSignals[i] == signal) {
@@ -398,6 +390,13 @@ extern "C" void flushOnFault(int signal)
         }
     }
     raise(signal);
+}
+
+QByteArray asLine(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes += '\n';
+    return bytes;
 }
 
 bool isSecretKey(QStringView key)
@@ -415,27 +414,30 @@ namespace Trace {
 
 void line(const QString &text)
 {
-    writer().write(STDOUT_FILENO, text);
+    channels().out.write(asLine(text));
 }
 
 void error(const QString &text)
 {
-    writer().write(STDERR_FILENO, text);
+    Channels &all = channels();
+    // The lines before it usually reach a terminal first; nothing waits for that.
+    all.out.flush();
+    all.errors.write(asLine(text));
 }
 
 void flush()
 {
-    writer().flush();
+    channels().out.flush();
 }
 
 bool drain()
 {
-    return writer().drain(kExitWait);
+    return channels().drain();
 }
 
 void installFaultFlush()
 {
-    writer();
+    channels();
     struct sigaction action = {};
     action.sa_handler = flushOnFault;
     sigemptyset(&action.sa_mask);
