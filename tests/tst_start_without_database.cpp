@@ -14,7 +14,7 @@
 
 namespace {
 
-// Root reads a file whatever its mode. Without these two capabilities the calling
+// Root reads and writes a file whatever its mode. Without these two capabilities the calling
 // thread, the one that opens the database, is held to the mode like any account.
 class FileModeHolds
 {
@@ -46,16 +46,15 @@ private:
 } // namespace
 
 // Start-up without a usable local database. The ODBC driver manager keeps what it
-// once read of the data-source file for a while: the start-up without the data
-// source runs before any connection was made in the process, and the broken files
-// run once more in a process of their own (see CMakeLists.txt), where the data
-// source was found from the first. A good start-up is in the sign-in test.
+// once read of the data-source file for a while, so the start-up without the data
+// source and the broken files run in processes of their own (see CMakeLists.txt).
+// A good start-up is in the sign-in test.
 class TestStartWithoutDatabase : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class BrokenFile { Missing, Empty, NotADatabase, Unreadable, WithoutTables };
+    enum class BrokenFile { Missing, Empty, NotADatabase, Unreadable, WithoutTables, Altered, NotWritable };
     Q_ENUM(BrokenFile)
 
 private Q_SLOTS:
@@ -114,16 +113,54 @@ void TestStartWithoutDatabase::dataSourceNotRegistered()
 void TestStartWithoutDatabase::brokenDatabaseFile_data()
 {
     QTest::addColumn<BrokenFile>("broken");
-    QTest::newRow("missing file") << BrokenFile::Missing;
-    QTest::newRow("empty file") << BrokenFile::Empty;
-    QTest::newRow("not a database") << BrokenFile::NotADatabase;
-    QTest::newRow("unreadable file") << BrokenFile::Unreadable;
-    QTest::newRow("without the program's tables") << BrokenFile::WithoutTables;
+    // For an altered database: the statements that alter a good one.
+    QTest::addColumn<QStringList>("statements");
+    // What the box says of the case and what to do.
+    QTest::addColumn<QStringList>("says");
+    const QString create = QStringLiteral("tools/setup.sh를 실행하면 새로 만듭니다");
+    const QString moveAside = QStringLiteral("다른 곳으로 옮긴 뒤 tools/setup.sh를 다시 실행");
+    const QString addTables = QStringLiteral("빠진 테이블을 추가합니다(있는 데이터는 그대로 둡니다)");
+    QTest::newRow("missing file") << BrokenFile::Missing << QStringList()
+                                  << QStringList{QStringLiteral("데이터베이스 파일이 없습니다"), create};
+    QTest::newRow("empty file") << BrokenFile::Empty << QStringList()
+                                << QStringList{QStringLiteral("데이터베이스 파일이 비어 있습니다"), create};
+    QTest::newRow("not a database") << BrokenFile::NotADatabase << QStringList()
+                                    << QStringList{QStringLiteral("데이터베이스가 아니거나 손상되었습니다"), moveAside};
+    QTest::newRow("unreadable file") << BrokenFile::Unreadable << QStringList()
+                                     << QStringList{QStringLiteral("이 파일을 읽을 수 없습니다"), moveAside};
+    QTest::newRow("without the program's tables")
+        << BrokenFile::WithoutTables << QStringList()
+        << QStringList{QStringLiteral("프로그램의 테이블이 없습니다: user_mst, grp_mst, cust_mst, cust_grp_lst, "
+                                      "memo_mst, code_mst, msg_mst, imtc_mst, imtc_lst, ver_mst"),
+                       addTables};
+    for (const char *table : {"msg_mst", "code_mst", "memo_mst"}) {
+        QTest::addRow("without %s", table)
+            << BrokenFile::Altered << QStringList{QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))}
+            << QStringList{QStringLiteral("프로그램의 테이블이 없습니다: %1\n").arg(QLatin1String(table)), addTables};
+    }
+    QTest::newRow("msg_mst without msg")
+        << BrokenFile::Altered << QStringList{QStringLiteral("ALTER TABLE msg_mst DROP COLUMN msg")}
+        << QStringList{QStringLiteral("프로그램이 쓰는 열이 없습니다: msg_mst.msg\n"), moveAside};
+    QTest::newRow("msg_mst without send_no")
+        << BrokenFile::Altered
+        << QStringList{QStringLiteral("DROP INDEX msg_mst_send_no"),
+                       QStringLiteral("ALTER TABLE msg_mst DROP COLUMN send_no")}
+        << QStringList{QStringLiteral("프로그램이 쓰는 열이 없습니다: msg_mst.send_no\n"), moveAside};
+    QTest::newRow("without a table and a column")
+        << BrokenFile::Altered
+        << QStringList{QStringLiteral("DROP TABLE imtc_lst"),
+                       QStringLiteral("ALTER TABLE cust_mst RENAME COLUMN cust_name TO name")}
+        << QStringList{QStringLiteral("프로그램의 테이블이 없습니다: imtc_lst\n"),
+                       QStringLiteral("프로그램이 쓰는 열이 없습니다: cust_mst.cust_name\n"), moveAside};
+    QTest::newRow("not writable") << BrokenFile::NotWritable << QStringList()
+                                  << QStringList{QStringLiteral("이 파일에 쓸 수 없습니다"), moveAside};
 }
 
 void TestStartWithoutDatabase::brokenDatabaseFile()
 {
     QFETCH(BrokenFile, broken);
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, says);
     std::optional<FileModeHolds> modeHolds;
     switch (broken) {
     case BrokenFile::Missing:
@@ -151,8 +188,28 @@ void TestStartWithoutDatabase::brokenDatabaseFile()
         QVERIFY(m_env.replaceDatabaseFile(QByteArray()));
         QVERIFY(m_env.exec(QStringLiteral("CREATE TABLE notes (note TEXT)")));
         break;
+    case BrokenFile::Altered:
+        QVERIFY(m_env.resetDatabase());
+        for (const QString &statement : std::as_const(statements)) {
+            QVERIFY(m_env.exec(statement));
+        }
+        break;
+    case BrokenFile::NotWritable:
+        // A good database that everyone may read and no one may write.
+        QVERIFY(m_env.resetDatabase());
+        QVERIFY(QFile::setPermissions(m_env.databaseFile(),
+                                      QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther));
+        modeHolds.emplace();
+        if (QFile probe(m_env.databaseFile()); probe.open(QIODevice::ReadWrite)) {
+            QSKIP("this process writes a file whatever its mode");
+        }
+        break;
     }
     verifyRefused(true);
+    const QString text = m_boxes.boxes.first().text;
+    for (const QString &part : std::as_const(says)) {
+        QVERIFY2(text.contains(part), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TestStartWithoutDatabase)

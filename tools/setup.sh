@@ -84,13 +84,56 @@ EOF
             echo "setup: data source corvdb in $odbc_ini names no database file" >&2
             exit 1
         fi
+        schema=$here/data/corvdb.sql
+        # Never ~/.sqliterc: its settings could change what the queries print.
+        sql() { sqlite3 -batch -init /dev/null "$@"; }
+        # All or nothing: a failed run leaves the file without tables for the next one.
+        from_schema() { { echo 'BEGIN;'; cat "$schema"; echo 'COMMIT;'; } | sql -bail "$1"; }
+        # A file that holds data is never deleted or overwritten: one that cannot be
+        # mended is named and left for the subscriber to move aside.
+        cannot_mend() {
+            echo "setup: the database file $db_file $1." >&2
+            echo "setup: it is left as it is; move it aside (for example: mv '$db_file' '$db_file.old')" \
+                "and run tools/setup.sh again, which then makes a new one." >&2
+            exit 1
+        }
+        tables=
+        if [[ -e "$db_file" ]]; then
+            [[ -r "$db_file" ]] || cannot_mend "cannot be read (no read permission)"
+            tables=$(sql "$db_file" "SELECT name FROM sqlite_master WHERE type = 'table'" 2>&1) ||
+                cannot_mend "is not a database, or a damaged one (sqlite3: $tables)"
+            [[ -w "$db_file" ]] || cannot_mend "cannot be written (no write permission)"
+        fi
         # Missing, or empty: no bytes, or a database without any table (what the
         # driver leaves in place of a missing file when the entry lacked NoCreat).
-        if [[ ! -s "$db_file" || "$(sqlite3 "$db_file" 'SELECT count(*) FROM sqlite_master' 2>/dev/null)" == 0 ]]; then
+        if [[ -z "$tables" ]]; then
             mkdir -p "$(dirname "$db_file")"
-            # All or nothing: a failed run leaves the file empty for the next one.
-            { echo 'BEGIN;'; cat "$here/data/corvdb.sql"; echo 'COMMIT;'; } | sqlite3 -bail "$db_file"
+            from_schema "$db_file"
             echo "setup: created $db_file"
+        else
+            # What the file lacks, told by a database made from the schema beside it.
+            reference=$(mktemp)
+            trap 'rm -f "$reference"' EXIT
+            from_schema "$reference"
+            attach="ATTACH '$reference' AS ref;"
+            present="EXISTS (SELECT 1 FROM main.sqlite_master m WHERE m.type = 'table' AND lower(m.name) = lower(t.name))"
+            lacking=$(sql "$db_file" "$attach" "SELECT t.name || '.' || c.name
+                FROM ref.sqlite_master t JOIN pragma_table_info(t.name, 'ref') c WHERE t.type = 'table' AND $present
+                AND NOT EXISTS (SELECT 1 FROM pragma_table_info(t.name, 'main') p WHERE lower(p.name) = lower(c.name))
+                ORDER BY t.rowid, c.cid")
+            [[ -z "$lacking" ]] || cannot_mend "lacks columns that the program uses: $(paste -sd ' ' <<<"$lacking")"
+            missing=$(sql "$db_file" "$attach" \
+                "SELECT t.name FROM ref.sqlite_master t WHERE t.type = 'table' AND NOT $present ORDER BY t.rowid")
+            if [[ -n "$missing" ]]; then
+                # Each missing table as the schema makes it, with its indexes and the
+                # rows a new database holds in it; every row already there is kept.
+                for table in $missing; do
+                    sql "$reference" "SELECT sql || ';' FROM sqlite_master WHERE tbl_name = '$table' AND sql IS NOT NULL
+                        ORDER BY type = 'index', rowid"
+                    echo "INSERT INTO main.$table SELECT * FROM ref.$table;"
+                done | { echo "$attach"; echo 'BEGIN;'; cat; echo 'COMMIT;'; } | sql -bail "$db_file"
+                echo "setup: added the missing tables $(paste -sd ' ' <<<"$missing") to $db_file; its rows are kept"
+            fi
         fi
     fi
 fi

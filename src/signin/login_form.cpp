@@ -1,7 +1,7 @@
 #include "login_form.h"
 
 #include "corvella.h"
-#include "datasourcefile.h"
+#include "databasecheck.h"
 #include "fonts.h"
 #include "imagebutton.h"
 #include "images.h"
@@ -34,29 +34,73 @@ QLabel *captionLabel(const QString &image, const QString &text, QWidget *parent,
     return label;
 }
 
-// Without the local database nothing sent or charged would be recorded, so the
-// program refuses to go on and says where the data source and its file are looked for.
-bool localDatabaseReadable()
+// What the check found, and what the subscriber can do about it.
+QString problemText(const DatabaseCheck &check)
 {
-    if (All_DataBase().readsTables()) {
+    using Problem = DatabaseCheck::Problem;
+    const QString source = All_DataBase::dataSource();
+    switch (check.problem) {
+    case Problem::None:
+        break;
+    case Problem::NotRegistered:
+        return QStringLiteral("이 파일에 \"%1\"이(가) 등록되어 있지 않습니다. tools/setup.sh로 등록하세요.").arg(source);
+    case Problem::NoDatabaseFile:
+        return QStringLiteral("이 파일의 \"%1\" 항목에 데이터베이스 파일(Database)이 지정되어 있지 않습니다. "
+                              "그 항목에 Database=데이터베이스 파일의 경로를 적으세요.")
+            .arg(source);
+    case Problem::Missing:
+        return QStringLiteral("데이터베이스 파일이 없습니다. tools/setup.sh를 실행하면 새로 만듭니다.");
+    case Problem::Empty:
+        return QStringLiteral("데이터베이스 파일이 비어 있습니다(테이블이 하나도 없습니다). "
+                              "tools/setup.sh를 실행하면 새로 만듭니다.");
+    case Problem::NotADatabase:
+        return QStringLiteral("이 파일은 데이터베이스가 아니거나 손상되었습니다. "
+                              "이 파일을 다른 곳으로 옮긴 뒤 tools/setup.sh를 다시 실행하면 새 데이터베이스를 만듭니다.");
+    case Problem::Unreadable:
+        return QStringLiteral("이 파일을 읽을 수 없습니다(읽기 권한이 없습니다). 파일의 권한을 고치거나, "
+                              "이 파일을 다른 곳으로 옮긴 뒤 tools/setup.sh를 다시 실행하세요.");
+    case Problem::NotWritable:
+        return QStringLiteral("이 파일에 쓸 수 없습니다(쓰기 권한이 없습니다). 보낸 메시지를 기록할 수 없으므로 "
+                              "시작하지 않습니다. 이 파일과 그 폴더에 쓰기 권한을 주거나, "
+                              "이 파일을 다른 곳으로 옮긴 뒤 tools/setup.sh를 다시 실행하세요.");
+    case Problem::MissingParts: {
+        QStringList lines;
+        if (!check.missingTables.isEmpty()) {
+            lines << QStringLiteral("프로그램의 테이블이 없습니다: ") + check.missingTables.join(QStringLiteral(", "));
+        }
+        if (!check.missingColumns.isEmpty()) {
+            lines << QStringLiteral("프로그램이 쓰는 열이 없습니다: ") + check.missingColumns.join(QStringLiteral(", "));
+            lines << QStringLiteral("이 파일은 고칠 수 없습니다. "
+                                    "이 파일을 다른 곳으로 옮긴 뒤 tools/setup.sh를 다시 실행하면 새 데이터베이스를 "
+                                    "만듭니다.");
+        } else {
+            lines << QStringLiteral("tools/setup.sh를 실행하면 빠진 테이블을 추가합니다(있는 데이터는 그대로 둡니다).");
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    case Problem::Unusable:
+        return QStringLiteral("이 파일을 열거나 읽을 수 없습니다. 데이터 원본의 드라이버(Driver)와, "
+                              "이 파일과 그 폴더의 권한을 확인하세요.");
+    }
+    return QString();
+}
+
+// Without the local database nothing sent or charged would be recorded, so the
+// program refuses to go on and says where the data source and its file are looked
+// for, what is wrong with them and what to do.
+bool localDatabaseUsable()
+{
+    const DatabaseCheck check = DatabaseCheck::run();
+    if (check.problem == DatabaseCheck::Problem::None) {
         return true;
     }
-    const QString source = All_DataBase::dataSource();
-    const QString file = DataSourceFile::userFile();
-    QString text = QStringLiteral("로컬 데이터베이스(데이터 원본 \"%1\")를 열거나 읽을 수 없어 프로그램을 종료합니다.\n"
+    QString text = QStringLiteral("로컬 데이터베이스(데이터 원본 \"%1\")를 사용할 수 없어 프로그램을 종료합니다.\n"
                                   "데이터 원본 설정 파일: %2\n")
-                       .arg(source, file);
-    if (!DataSourceFile::declares(file, source)) {
-        text += QStringLiteral("이 파일에 \"%1\"이(가) 등록되어 있지 않습니다. tools/setup.sh로 등록하세요.").arg(source);
-    } else if (const QString database = DataSourceFile::databaseFile(file, source); database.isEmpty()) {
-        text += QStringLiteral("이 파일의 \"%1\" 항목에 데이터베이스 파일(Database)이 지정되어 있지 않습니다.").arg(source);
-    } else {
-        text += QStringLiteral("데이터베이스 파일: %1\n"
-                               "이 파일이 없거나, 비어 있거나, 데이터베이스가 아니거나, 읽을 수 없거나, "
-                               "프로그램의 테이블이 없습니다. 없거나 비어 있는 파일은 tools/setup.sh가 새로 만듭니다.")
-                    .arg(database);
+                       .arg(All_DataBase::dataSource(), check.dataSourceFile);
+    if (!check.databaseFile.isEmpty()) {
+        text += QStringLiteral("데이터베이스 파일: %1\n").arg(check.databaseFile);
     }
-    MessageBoxes::warning(nullptr, text);
+    MessageBoxes::warning(nullptr, text + problemText(check));
     ProcessExit::instance().exit(1);
     return false;
 }
@@ -65,7 +109,7 @@ bool localDatabaseReadable()
 
 Login_Form *Login_Form::start()
 {
-    if (!localDatabaseReadable()) {
+    if (!localDatabaseUsable()) {
         return nullptr;
     }
     auto *login = new Login_Form;

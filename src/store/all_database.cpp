@@ -79,10 +79,32 @@ bool All_DataBase::isConnected() const
     return m_db.isOpen();
 }
 
-bool All_DataBase::readsTables()
+bool All_DataBase::readsColumns(const QString &table, const QStringList &columns)
+{
+    // Names from the program's own schema, never from input.
+    const QString names = columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "));
+    QSqlQuery query;
+    return run(query, QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(names, table));
+}
+
+std::optional<int> All_DataBase::tableCount()
 {
     QSqlQuery query;
-    return run(query, QStringLiteral("SELECT COUNT(*) FROM ver_mst"));
+    if (!run(query, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")) || !query.next()) {
+        return std::nullopt;
+    }
+    return query.value(0).toInt();
+}
+
+bool All_DataBase::takesWrites()
+{
+    bool written = false;
+    inTransaction([this, &written] {
+        QSqlQuery query;
+        written = run(query, QStringLiteral("INSERT INTO ver_mst DEFAULT VALUES"));
+        return false;
+    });
+    return written;
 }
 
 QString All_DataBase::now()

@@ -34,11 +34,17 @@ public:
     // current connection stays and is returned.
     QSqlDatabase CreateConnection();
     bool isConnected() const;
-    // Whether the current connection reads the program's tables. The SQLite driver
-    // opens a connection to a file that is empty, not a database or without those
+    // Probes for the start-up check, on the current connection. The SQLite driver opens
+    // a connection to a file that is empty, not a database or without the program's
     // tables, and to a missing one too unless its entry says NoCreat, so an open
-    // connection alone proves nothing; false (traced) then.
-    bool readsTables();
+    // connection alone proves nothing. Each probe is false (traced) when it fails.
+    // Whether the table reads these columns, or the table at all when none are named:
+    // one statement that names them and reads no row.
+    bool readsColumns(const QString &table, const QStringList &columns = {});
+    // How many tables the database holds; nullopt when it cannot be read at all.
+    std::optional<int> tableCount();
+    // Whether the database takes a write: one row written, then rolled back.
+    bool takesWrites();
     // The ODBC data-source name every connection opens: "corvdb".
     static QString dataSource();
 

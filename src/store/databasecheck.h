@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the start-up check found of the local database: whether the program can keep
+// its record there, and if not, why. Without it nothing sent or charged would be
+// recorded, so the program does not start on a database that fails the check.
+struct DatabaseCheck
+{
+    enum class Problem {
+        None,
+        NotRegistered,  // the data-source file holds no entry for the data source
+        NoDatabaseFile, // the entry names no database file
+        Missing,
+        Empty,        // no bytes, or a database without any table
+        NotADatabase, // or a damaged one
+        Unreadable,
+        NotWritable,
+        MissingParts, // some of the program's tables or columns are not there
+        Unusable,     // none of the above, yet it cannot be read
+    };
+
+    Problem problem = Problem::None;
+    QString dataSourceFile; // the file the driver manager reads the user's data sources from
+    QString databaseFile;   // the file the entry names; empty when there is none
+    QStringList missingTables;
+    QStringList missingColumns; // "table.column"
+
+    // Opens the data source and proves every table and column of the program's schema,
+    // one statement per table that reads no row, and that the file takes a write.
+    // Only when that fails does it look further for the reason.
+    static DatabaseCheck run();
+};

@@ -1,0 +1,113 @@
+#include "databasecheck.h"
+#include "schema.h"
+#include "testenvironment.h"
+
+#include <QtTest>
+
+// The start-up check against real database files: that what it proves is every table
+// and column of the schema, as SQLite itself reads the schema, and that proving it
+// leaves the file as it was. The start-up's box for each case is in
+// tst_start_without_database.
+class TestDatabaseCheck : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void schemaIsWhatSqliteReads();
+    void goodDatabasePassesUnchanged();
+    void namesEveryMissingPart_data();
+    void namesEveryMissingPart();
+
+private:
+    // Each table of the schema with its columns in order, as SQLite reads the file
+    // that setup creates.
+    QList<Schema::Table> sqliteTables() const;
+
+    TestEnvironment m_env;
+    // The database file as setup creates it, put back before each case.
+    QByteArray m_fresh;
+};
+
+void TestDatabaseCheck::initTestCase()
+{
+    QVERIFY(m_env.resetDatabase());
+    QFile file(m_env.databaseFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    m_fresh = file.readAll();
+}
+
+void TestDatabaseCheck::init()
+{
+    QVERIFY(m_env.replaceDatabaseFile(m_fresh));
+}
+
+QList<Schema::Table> TestDatabaseCheck::sqliteTables() const
+{
+    QList<Schema::Table> tables;
+    const QStringList rows = m_env.rows(QStringLiteral(
+        "SELECT m.name, c.name FROM sqlite_master m JOIN pragma_table_info(m.name) c WHERE m.type = 'table' "
+        "ORDER BY m.rowid, c.cid"));
+    for (const QString &row : rows) {
+        const QString table = row.section(QLatin1Char('|'), 0, 0);
+        if (tables.isEmpty() || tables.last().name != table) {
+            tables << Schema::Table{table, {}};
+        }
+        tables.last().columns << row.section(QLatin1Char('|'), 1);
+    }
+    return tables;
+}
+
+void TestDatabaseCheck::schemaIsWhatSqliteReads()
+{
+    QVERIFY(!sqliteTables().isEmpty());
+    QCOMPARE(Schema::tables(), sqliteTables());
+}
+
+void TestDatabaseCheck::goodDatabasePassesUnchanged()
+{
+    const QString everyRow = QStringLiteral("SELECT update_date, seq_no FROM ver_mst");
+    const QStringList before = m_env.rows(everyRow);
+    QVERIFY(!before.isEmpty());
+
+    const DatabaseCheck check = DatabaseCheck::run();
+    QCOMPARE(check.problem, DatabaseCheck::Problem::None);
+    QVERIFY(check.missingTables.isEmpty() && check.missingColumns.isEmpty());
+    // The write that proved the file writable was rolled back.
+    QCOMPARE(m_env.rows(everyRow), before);
+}
+
+void TestDatabaseCheck::namesEveryMissingPart_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("missingTables");
+    QTest::addColumn<QStringList>("missingColumns");
+    QVERIFY(m_env.replaceDatabaseFile(m_fresh));
+    for (const Schema::Table &table : sqliteTables()) {
+        QTest::addRow("without %s", qPrintable(table.name))
+            << QStringLiteral("DROP TABLE %1").arg(table.name) << QStringList{table.name} << QStringList();
+        for (const QString &column : table.columns) {
+            QTest::addRow("without %s.%s", qPrintable(table.name), qPrintable(column))
+                << QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO renamed_%2").arg(table.name, column)
+                << QStringList() << QStringList{table.name + QLatin1Char('.') + column};
+        }
+    }
+}
+
+void TestDatabaseCheck::namesEveryMissingPart()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, missingTables);
+    QFETCH(QStringList, missingColumns);
+    QVERIFY(m_env.exec(statement));
+
+    const DatabaseCheck check = DatabaseCheck::run();
+    QCOMPARE(check.problem, DatabaseCheck::Problem::MissingParts);
+    QCOMPARE(check.missingTables, missingTables);
+    QCOMPARE(check.missingColumns, missingColumns);
+    QCOMPARE(check.databaseFile, m_env.databaseFile());
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseCheck)
+#include "tst_database_check.moc"
