@@ -1,5 +1,5 @@
-// The settings file: read once, read again when it changes, and time-outs that
-// are not whole milliseconds in range fall back to their defaults.
+// The settings file: read once, read again when it changes, and time-outs and ports
+// that are not whole numbers in range fall back to their defaults.
 
 #include "recorders.h"
 #include "settings.h"
@@ -19,6 +19,8 @@ private slots:
     void missingFileMeansDefaults();
     void timeouts_data();
     void timeouts();
+    void ports_data();
+    void ports();
 
 private:
     TestEnvironment m_env;
@@ -101,6 +103,49 @@ void TestSettingsFile::timeouts()
     // Once per key, however often it is read.
     QCOMPARE(trace.count("net/connect_timeout_ms"), traced ? 1 : 0);
     QCOMPARE(trace.count("net/reply_timeout_ms"), traced ? 1 : 0);
+}
+
+void TestSettingsFile::ports_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("traced");
+
+    QTest::newRow("zero") << QVariant(0) << 4000 << true;
+    QTest::newRow("text") << QVariant(QStringLiteral("abc")) << 4000 << true;
+    QTest::newRow("negative") << QVariant(-1) << 4000 << true;
+    QTest::newRow("above the most, not cut to 16 bits") << QVariant(70000) << 4000 << true;
+    QTest::newRow("the least") << QVariant(1) << 1 << false;
+    QTest::newRow("the most") << QVariant(65535) << 65535 << false;
+    QTest::newRow("a port") << QVariant(4711) << 4711 << false;
+}
+
+void TestSettingsFile::ports()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, port);
+    QFETCH(bool, traced);
+
+    m_env.setSetting(QStringLiteral("account/port"), value);
+    m_env.setSetting(QStringLiteral("gateway/port"), value);
+    QList<int> accounts;
+    QList<int> gateways;
+    QByteArray trace;
+    {
+        CapturedOutput out(STDOUT_FILENO);
+        for (int i = 0; i < 3; ++i) {
+            accounts << Settings::accountPort() << Settings::accountServer().port;
+            gateways << Settings::gatewayPort();
+        }
+        trace = out.text();
+    }
+    m_env.setSetting(QStringLiteral("account/port"), 4000);
+    m_env.setSetting(QStringLiteral("gateway/port"), 4000);
+
+    QCOMPARE(accounts, QList<int>(6, port));
+    QCOMPARE(gateways, QList<int>(3, port));
+    QCOMPARE(trace.count("account/port"), traced ? 1 : 0);
+    QCOMPARE(trace.count("gateway/port"), traced ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

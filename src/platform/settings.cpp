@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kMinTimeoutMs = 100;
 constexpr int kMaxTimeoutMs = 600000;
+constexpr int kDefaultPort = 4000;
 
 // What tells a changed file: QSettings replaces the file when it writes, which
 // changes its identity even where size and time stay the same.
@@ -68,9 +69,9 @@ public:
     // For use inside read() only.
     const Settings::Server &accountServer();
 
-    // A time-out in whole milliseconds within the allowed range, else the default.
-    // For use inside read() only.
-    int timeout(const QString &key, int fallback)
+    // A whole number within [least, most], else the default; a refused value is traced
+    // once, saying what the number should be. For use inside read() only.
+    int wholeNumber(const QString &key, int fallback, int least, int most, const QString &shouldBe)
     {
         const auto found = m_values.constFind(key);
         if (found == m_values.cend()) {
@@ -81,19 +82,31 @@ public:
         for (const QChar c : text) {
             digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
         }
-        const int ms = digitsOnly ? text.toInt() : 0;
-        if (ms >= kMinTimeoutMs && ms <= kMaxTimeoutMs) {
-            return ms;
+        const int number = digitsOnly ? text.toInt() : least - 1;
+        if (number >= least && number <= most) {
+            return number;
         }
         if (!m_refused.contains(key)) {
             m_refused.insert(key);
-            Trace::line(QStringLiteral("설정 %1의 값 \"%2\"은(는) %3~%4 밀리초가 아니므로 기본값 %5을(를) 씁니다")
+            Trace::line(QStringLiteral("설정 %1의 값 \"%2\"은(는) %3~%4 %5 아니므로 기본값 %6을(를) 씁니다")
                             .arg(key, text)
-                            .arg(kMinTimeoutMs)
-                            .arg(kMaxTimeoutMs)
+                            .arg(least)
+                            .arg(most)
+                            .arg(shouldBe)
                             .arg(fallback));
         }
         return fallback;
+    }
+
+    int timeout(const QString &key, int fallback)
+    {
+        return wholeNumber(key, fallback, kMinTimeoutMs, kMaxTimeoutMs, QStringLiteral("밀리초가"));
+    }
+
+    // A port that is not one is not cut to 16 bits into another one.
+    quint16 port(const QString &key)
+    {
+        return quint16(wholeNumber(key, kDefaultPort, 1, 65535, QStringLiteral("포트 번호가")));
     }
 
 private:
@@ -145,9 +158,9 @@ QString accountHostIn(const Cache &values)
     return values.value(QStringLiteral("account/host"), QStringLiteral("127.0.0.1")).toString();
 }
 
-quint16 accountPortIn(const Cache &values)
+quint16 accountPortIn(Cache &values)
 {
-    return quint16(values.value(QStringLiteral("account/port"), 4000).toUInt());
+    return values.port(QStringLiteral("account/port"));
 }
 
 int connectTimeoutMsIn(Cache &values)
@@ -204,7 +217,7 @@ QString Settings::gatewayHost()
 
 quint16 Settings::gatewayPort()
 {
-    return quint16(value(QStringLiteral("gateway/port"), 4000).toUInt());
+    return cache().read([](Cache &values) { return values.port(QStringLiteral("gateway/port")); });
 }
 
 int Settings::connectTimeoutMs()
