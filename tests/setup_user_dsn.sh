@@ -197,4 +197,13 @@ for state in "a column missing" unreadable "not writable"; do
     grep -qF "move it aside" "$work/setup.out" || fail "$state: setup did not say to move the file aside"
     cmp -s "$old_db" "$work/before.sqlite" || fail "$state: setup changed the file"
 done
+# An entry of another driver is not setup's to check or mend, but setup says so
+# instead of passing over it in silence.
+printf '[corvdb]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDatabase=%s\n' "$work/elsewhere.sqlite" \
+    >"$account_ini"
+: >"$work/setup.out"
+run_setup -u ODBCINI || fail "another driver: setup failed"
+grep -qF 'uses the driver "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", not SQLite3' "$work/setup.out" ||
+    fail "another driver: setup did not say that it leaves the database alone"
+[[ ! -e "$work/elsewhere.sqlite" ]] || fail "another driver: setup made a file for an entry it does not mend"
 echo "setup registered corvdb where odbcinst -j says and made the file its entry names"

@@ -135,5 +135,8 @@ EOF
                 echo "setup: added the missing tables $(paste -sd ' ' <<<"$missing") to $db_file; its rows are kept"
             fi
         fi
+    else
+        echo "setup: data source corvdb in $odbc_ini uses the driver \"$driver\", not SQLite3;" \
+            "its database is neither checked nor created here"
     fi
 fi
