@@ -110,6 +110,8 @@ private Q_SLOTS:
     void noneGoesAsNull();
     void frameLimit_data();
     void frameLimit();
+    void fitsSendsNothing_data();
+    void fitsSendsNothing();
     void replyInSeveralSegments();
     void emptyReplyFrame();
     void badReplyFrame_data();
@@ -485,6 +487,7 @@ void TestAccountClient::frameLimit()
     Socket_Client_log client;
     QCOMPARE(client.getId(id), sent ? QStringLiteral("n") : kEmpty);
     QCOMPARE(client.failed(), !sent);
+    QCOMPARE(Socket_Client_log::fits([&](Socket_Client_log &c) { c.getId(id); }), sent);
     QVERIFY(m_server.waitForClosed(1));
     if (sent) {
         QCOMPARE(m_server.requests().size(), 1);
@@ -495,6 +498,38 @@ void TestAccountClient::frameLimit()
     } else {
         QVERIFY(m_server.requests().isEmpty());
     }
+}
+
+// Measuring connects nowhere and traces nothing; it only learns whether every
+// request could go out.
+void TestAccountClient::fitsSendsNothing_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("nothing asked") << QStringList{} << true;
+    QTest::newRow("each fits") << QStringList{QStringLiteral("kim"), QString(65535 - 17, QLatin1Char('a'))} << true;
+    QTest::newRow("one too long") << QStringList{QString(65536 - 17, QLatin1Char('a')), QStringLiteral("kim")} << false;
+    QTest::newRow("one with &") << QStringList{QStringLiteral("kim"), QStringLiteral("k&m")} << false;
+}
+
+void TestAccountClient::fitsSendsNothing()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(bool, fits);
+
+    CapturedOutput out(STDOUT_FILENO);
+    CapturedOutput err(STDERR_FILENO);
+    QStringList answers;
+    QCOMPARE(Socket_Client_log::fits([&](Socket_Client_log &c) {
+                 for (const QString &id : ids) {
+                     answers << c.getId(id);
+                 }
+             }),
+             fits);
+    QCOMPARE(answers, QStringList(ids.size(), kEmpty));
+    const QByteArray traced = out.text() + err.text();
+    QVERIFY2(!traced.contains("scl"), traced.constData());
+    QCOMPARE(m_server.connectionCount(), 0);
 }
 
 void TestAccountClient::replyInSeveralSegments()

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void transportFailureLeavesTablesUnchanged();
     void structureCharactersRefusedBeforeAnyRequest_data();
     void structureCharactersRefusedBeforeAnyRequest();
+    void nameTooLongForOneRequestIsRefused();
     void numberFieldTakesDigitsOnly();
     void rendererPicksIconByNodeState();
     void tableModelIsConsistent();
@@ -363,6 +364,21 @@ void TestAddressBookCard::structureCharactersRefusedBeforeAnyRequest()
     card.findChild<QLineEdit *>(field)->setText(text);
     card.findChild<QPushButton *>(button)->click();
     QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("&, = 문자는 사용할 수 없습니다.")});
+    QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
+    QCOMPARE(m_server.connectionCount(), 0);
+    QCOMPARE(addressBook(m_env), QStringList{});
+}
+
+// A pasted name of 25,000 syllables (75,000 bytes on the wire) cannot go in one
+// request: the card says so instead of blaming the server, and sends nothing.
+void TestAddressBookCard::nameTooLongForOneRequestIsRefused()
+{
+    All_DataBase db;
+    AddressBookCard card(db);
+    find<QLineEdit>(card, "grp_JTxtFld_Cust_Name")->setText(QString(25000, QChar(0xAC00)));
+    find<QLineEdit>(card, "grp_JTxtFld_Tel_No")->setText(QStringLiteral("1234567"));
+    find<QPushButton>(card, "grp_jbtn_pe_add")->click();
+    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("입력한 내용이 너무 깁니다.")});
     QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
     QCOMPARE(m_server.connectionCount(), 0);
     QCOMPARE(addressBook(m_env), QStringList{});

@@ -11,6 +11,7 @@
 #include "tablemodel1.h"
 #include "testenvironment.h"
 
+#include <QBuffer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -43,6 +44,45 @@ QStringList treePaths(const StringTreeModel &model)
     return paths;
 }
 
+// The lines a reader gives for the bytes, a line without text as "(skipped)".
+QStringList readLines(const QByteArray &bytes, qsizetype maxLineBytes, qsizetype chunkBytes)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    ContactFile::Reader reader(buffer, maxLineBytes, chunkBytes);
+    QStringList lines;
+    while (const std::optional<ContactFile::Line> line = reader.next()) {
+        lines << line->text.value_or(QStringLiteral("(skipped)"));
+    }
+    return lines;
+}
+
+// Gives its bytes, then fails every read, as a disk with a bad sector would.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(const QByteArray &bytes) : m_bytes(bytes) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_bytes.isEmpty()) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = std::min<qint64>(maxSize, m_bytes.size());
+        std::memcpy(data, m_bytes.constData(), size_t(n));
+        m_bytes.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+};
+
 QStringList tableRows(const TableModel1 &model)
 {
     QStringList rows;
@@ -66,8 +106,13 @@ private Q_SLOTS:
     void invalidLineIsSkipped_data();
     void invalidLineIsSkipped();
     void mixedFileCountsSkippedLines();
-    void undecodableCp949LineIsSkipped_data();
-    void undecodableCp949LineIsSkipped();
+    void undecodableLineIsSkipped_data();
+    void undecodableLineIsSkipped();
+    void fieldsUpToTheFrameAreImported_data();
+    void fieldsUpToTheFrameAreImported();
+    void readerCutsLines_data();
+    void readerCutsLines();
+    void readerStopsAtAFailedRead();
     void fieldsOfALine_data();
     void fieldsOfALine();
     void existingLineAsksToOverwrite();
@@ -77,6 +122,8 @@ private Q_SLOTS:
     void onlyCsvFilesAreImported_data();
     void onlyCsvFilesAreImported();
     void unreachableServerStopsImport();
+    void unreadableFileShowsNothing_data();
+    void unreadableFileShowsNothing();
     void shortNumberGroupUpdateStillWritesGroup();
     void slowImportShowsProgressAndPaints();
 
@@ -136,6 +183,13 @@ void TestContactImport::encodingsGiveSameRows_data()
     QTest::newRow("utf-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QTest::newRow("cp949 with CR LF") << Codec::toCp949(
         QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    // As some editors save a file: every line ended by a lone CR.
+    const QString loneCr = QString(text).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    QTest::newRow("utf-8 with lone CR") << loneCr.toUtf8();
+    QTest::newRow("cp949 with lone CR") << Codec::toCp949(loneCr);
+    QTest::newRow("utf-8 line, then cp949 line")
+        << QStringLiteral("0111234567,똠방 김,친구,kim@example.com\r\n").toUtf8() +
+               Codec::toCp949(QStringLiteral("0162223333,이영희,가족\r\n"));
 }
 
 void TestContactImport::encodingsGiveSameRows()
@@ -178,6 +232,15 @@ void TestContactImport::invalidLineIsSkipped_data()
     QTest::newRow("six digits after the prefix") << QStringLiteral("011333444,박,친구") << 1;
     QTest::newRow("& in the name") << QStringLiteral("0113334444,박&최,친구") << 1;
     QTest::newRow("= in the e-mail") << QStringLiteral("0113334444,박,친구,a=b@example.com") << 1;
+    // Too long for one request frame: such a line could never go out.
+    QTest::newRow("name of 70,000 characters")
+        << QStringLiteral("0113334444,") + QString(70000, QChar(0xBC15)) + QStringLiteral(",친구") << 1;
+    // 4 bytes each in the file, 6 in a request.
+    QTest::newRow("name of 12,000 emoji")
+        << QStringLiteral("0113334444,") + QStringLiteral("😀").repeated(12000) + QStringLiteral(",친구") << 1;
+    // The group request carries the group twice, as name and description.
+    QTest::newRow("group too long twice over")
+        << QStringLiteral("0113334444,박,") + QString(33000, QLatin1Char('g')) << 1;
 }
 
 void TestContactImport::invalidLineIsSkipped()
@@ -216,8 +279,8 @@ void TestContactImport::mixedFileCountsSkippedLines()
 }
 
 // A byte that is neither UTF-8 nor code page 949 (a Latin-1 "é" typed into a
-// Korean spreadsheet) costs its own line only.
-void TestContactImport::undecodableCp949LineIsSkipped_data()
+// Korean spreadsheet, a stray byte in a UTF-8 file) costs its own line only.
+void TestContactImport::undecodableLineIsSkipped_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("badLine");
@@ -228,9 +291,17 @@ void TestContactImport::undecodableCp949LineIsSkipped_data()
     QTest::newRow("before a comma, middle line") << kim + '\n' + beforeComma + '\n' + lee + '\n' << 2;
     QTest::newRow("before CR LF, middle line") << kim + "\r\n" + atLineEnd + "\r\n" + lee + "\r\n" << 2;
     QTest::newRow("last line without line end") << kim + '\n' + lee + '\n' + atLineEnd << 3;
+    const QByteArray kimUtf8 = QStringLiteral("0111234567,김,친구").toUtf8();
+    const QByteArray leeUtf8 = QStringLiteral("0162223333,이,가족").toUtf8();
+    const QByteArray stray = QStringLiteral("0173334444,박").toUtf8() + '\xFF' + QStringLiteral(",친구").toUtf8();
+    QTest::newRow("utf-8, stray byte in the middle line") << kimUtf8 + '\n' + stray + '\n' + leeUtf8 + '\n' << 2;
+    QTest::newRow("utf-8 with byte-order mark, stray byte in the first line")
+        << QByteArray("\xEF\xBB\xBF") + stray + "\r\n" + kimUtf8 + "\r\n" + leeUtf8 + "\r\n"
+        << 1;
+    QTest::newRow("utf-8 and cp949 lines, stray byte") << kimUtf8 + '\r' + stray + '\r' + lee + '\r' << 2;
 }
 
-void TestContactImport::undecodableCp949LineIsSkipped()
+void TestContactImport::undecodableLineIsSkipped()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, badLine);
@@ -249,6 +320,104 @@ void TestContactImport::undecodableCp949LineIsSkipped()
              (QStringList{QStringLiteral("친구|011|1234567|김"), QStringLiteral("가족|016|2223333|이")}));
     QCOMPARE(m_server.requestTexts().size(), 6);
     QVERIFY(trace.contains(QStringLiteral("주소록 %1번째 줄 건너뜀").arg(badLine).toUtf8()));
+}
+
+// The longest request of a line is the group's, which carries the group twice: a
+// group that just fits goes out, one character more and the line is skipped
+// before anything is sent.
+void TestContactImport::fieldsUpToTheFrameAreImported_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("as long as fits") << 0 << true;
+    QTest::newRow("one character more") << 1 << false;
+}
+
+void TestContactImport::fieldsUpToTheFrameAreImported()
+{
+    QFETCH(int, extra);
+    QFETCH(bool, imported);
+    const qsizetype around =
+        Codec::toModifiedUtf8(QStringLiteral("cmd=in_grp_mst&grp_name=&user_id=kim&grp_desc=&regi_date=") + kTime)
+            .size();
+    const QString group(int((Socket_Client_log::kMaxFrameBytes - around) / 2) + extra, QLatin1Char('g'));
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.getContents(
+        writeFile(QStringLiteral("contacts.csv"),
+                  QStringLiteral("0111234567,김,친구\n0173334444,박,%1\n0162223333,이,가족\n").arg(group).toUtf8()));
+    QCOMPARE(m_boxes.texts(), QStringList{imported ? summary(3) : summary(2, 1)});
+    QCOMPARE(customers().size(), imported ? 3 : 2);
+    QCOMPARE(m_server.requestTexts().size(), imported ? 9 : 6);
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("tel_no=3334444")).isEmpty(), !imported);
+    if (imported) {
+        qsizetype longest = 0;
+        for (const FakeAccountServer::Request &request : m_server.requests()) {
+            longest = std::max(longest, request.frame.size() - 2);
+        }
+        QVERIFY2(longest >= Socket_Client_log::kMaxFrameBytes - 1, qPrintable(QString::number(longest)));
+    }
+}
+
+// Line ends as a text reader has them, whatever the read chunk: a CR LF pair cut
+// between two chunks is one line end. A line longer than the limit is passed over.
+void TestContactImport::readerCutsLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxLineBytes");
+    QTest::addColumn<QStringList>("lines");
+    const int frame = int(Socket_Client_log::kMaxFrameBytes);
+    QTest::newRow("LF") << QByteArray("ab\ncd\n") << frame << QStringList{"ab", "cd"};
+    QTest::newRow("CR LF") << QByteArray("ab\r\ncd\r\n") << frame << QStringList{"ab", "cd"};
+    QTest::newRow("lone CR") << QByteArray("ab\rcd\ref") << frame << QStringList{"ab", "cd", "ef"};
+    QTest::newRow("LF CR is two line ends") << QByteArray("ab\n\rcd") << frame << QStringList{"ab", "", "cd"};
+    QTest::newRow("CR, then CR LF") << QByteArray("ab\r\r\ncd\r") << frame << QStringList{"ab", "", "cd"};
+    QTest::newRow("only a line end") << QByteArray("\r\n") << frame << QStringList{""};
+    QTest::newRow("empty file") << QByteArray() << frame << QStringList{};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + "ab\rcd" << frame << QStringList{"ab", "cd"};
+    QTest::newRow("utf-8 and cp949 lines")
+        << QStringLiteral("김\r").toUtf8() + Codec::toCp949(QStringLiteral("똠방\r\n")) + QStringLiteral("이").toUtf8()
+        << frame << QStringList{QStringLiteral("김"), QStringLiteral("똠방"), QStringLiteral("이")};
+    QTest::newRow("stray byte costs its own line")
+        << QStringLiteral("김\n").toUtf8() + "a\xFF\r" + QStringLiteral("이").toUtf8() << frame
+        << QStringList{QStringLiteral("김"), QStringLiteral("(skipped)"), QStringLiteral("이")};
+    QTest::newRow("line over the limit") << QByteArray("abcd\nabcde\r\nxy") << 4
+                                         << QStringList{"abcd", "(skipped)", "xy"};
+    QTest::newRow("line over the limit at the end")
+        << QByteArray("ab\nabcdefgh") << 4 << QStringList{"ab", "(skipped)"};
+}
+
+void TestContactImport::readerCutsLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxLineBytes);
+    QFETCH(QStringList, lines);
+    for (const qsizetype chunkBytes : {1, 2, 3, 5, 64 * 1024}) {
+        QCOMPARE(readLines(bytes, maxLineBytes, chunkBytes), lines);
+        QByteArray data = bytes;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        ContactFile::Reader counter(buffer, maxLineBytes, chunkBytes);
+        qsizetype counted = 0;
+        while (counter.skip()) {
+            ++counted;
+        }
+        QCOMPARE(counted, lines.size());
+    }
+}
+
+// The lines before a failed read are read; the line it cut off is not.
+void TestContactImport::readerStopsAtAFailedRead()
+{
+    FailingDevice device("ab\ncd\r\nef");
+    ContactFile::Reader reader(device, Socket_Client_log::kMaxFrameBytes, 4);
+    QStringList lines;
+    while (const std::optional<ContactFile::Line> line = reader.next()) {
+        lines << line->text.value_or(QStringLiteral("(skipped)"));
+    }
+    QCOMPARE(lines, (QStringList{QStringLiteral("ab"), QStringLiteral("cd")}));
+    QVERIFY(reader.failed());
+    QCOMPARE(reader.errorString(), QStringLiteral("Input/output error"));
 }
 
 void TestContactImport::fieldsOfALine_data()
@@ -403,6 +572,32 @@ void TestContactImport::unreachableServerStopsImport()
     QCOMPARE(m_server.requestTexts().size(), 1);
     QCOMPARE(customers(), QStringList{});
     QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*) FROM grp_mst")), QStringList{QStringLiteral("0")});
+}
+
+// A file that cannot be opened, or opened but not read, ends the import without
+// a summary: nothing was read, so nothing can be said to be entered.
+void TestContactImport::unreadableFileShowsNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/contacts.csv");
+    // Opens, but every read fails.
+    QTest::newRow("read fails") << QStringLiteral("/proc/self/mem");
+}
+
+void TestContactImport::unreadableFileShowsNothing()
+{
+    QFETCH(QString, path);
+    All_DataBase db;
+    AddressBookCard card(db);
+    QByteArray errors;
+    {
+        CapturedOutput err(2);
+        card.getContents(path);
+        errors = err.text();
+    }
+    QCOMPARE(m_boxes.texts(), QStringList{});
+    QCOMPARE(m_server.connectionCount(), 0);
+    QVERIFY2(errors.contains(QStringLiteral("주소록 파일을").toUtf8()), errors.constData());
 }
 
 void TestContactImport::shortNumberGroupUpdateStillWritesGroup()

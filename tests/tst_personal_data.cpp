@@ -39,6 +39,7 @@ private Q_SLOTS:
     void modifyReply();
     void keyFilters();
     void structureCharactersRefused();
+    void requestTooLongIsRefused();
     void informationCardButtonOpensDialog();
 
 private:
@@ -270,6 +271,25 @@ void TestPersonalData::structureCharactersRefused()
     QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("&, = 문자는 사용할 수 없습니다.")});
     QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("JtxtAns"));
+    QVERIFY(requestsOf(QStringLiteral("member_modify")).isEmpty());
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT tel_grp, tel_no, user_id, user_name, mail_id, regi_date FROM user_mst")),
+             QStringList{kOldRow});
+}
+
+// An answer pasted at 25,000 syllables makes a request longer than one frame: the
+// dialog says so instead of blaming the server, and sends nothing.
+void TestPersonalData::requestTooLongIsRefused()
+{
+    const std::unique_ptr<Member_Modify> dialog = Member_Modify::create();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    fillValid(*dialog);
+    field(*dialog, QStringLiteral("JtxtAns"))->setText(QString(25000, QChar(0xAC00)));
+    dialog->JButton4_actionPerformed();
+
+    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("입력한 내용이 너무 깁니다.")});
+    QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
+    QVERIFY(dialog->isVisible());
     QVERIFY(requestsOf(QStringLiteral("member_modify")).isEmpty());
     QCOMPARE(m_env.rows(QStringLiteral("SELECT tel_grp, tel_no, user_id, user_name, mail_id, regi_date FROM user_mst")),
              QStringList{kOldRow});

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void registerReply();
     void structureCharactersRefused_data();
     void structureCharactersRefused();
+    void requestTooLongIsRefused();
 
 private:
     template <typename T = QLineEdit> T *child(QWidget &dialog, const QString &name)
@@ -510,6 +511,23 @@ void TestRegistration::structureCharactersRefused()
     QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("&, = 문자는 사용할 수 없습니다.")});
     QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
     QCOMPARE(QApplication::focusWidget()->objectName(), field);
+    QVERIFY(requestsOf(QStringLiteral("member_reg")).isEmpty());
+    QVERIFY(m_env.rows(QStringLiteral("SELECT user_id FROM user_mst")).isEmpty());
+}
+
+// A hint pasted at 25,000 syllables makes a request longer than one frame: the
+// dialog says so instead of blaming the server, and sends nothing.
+void TestRegistration::requestTooLongIsRefused()
+{
+    Member_Reg dialog;
+    showActive(dialog);
+    fillValid(dialog);
+    child(dialog, QStringLiteral("JtxtHint"))->setText(QString(25000, QChar(0xAC00)));
+    dialog.JButton4_actionPerformed();
+
+    QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("입력한 내용이 너무 깁니다.")});
+    QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
+    QVERIFY(dialog.isVisible());
     QVERIFY(requestsOf(QStringLiteral("member_reg")).isEmpty());
     QVERIFY(m_env.rows(QStringLiteral("SELECT user_id FROM user_mst")).isEmpty());
 }

@@ -192,6 +192,10 @@ void TestSettingsCard::refusedBeforeAnyRequest_data()
                                  << QStringLiteral("알림") << QStringLiteral("&, = 문자는 사용할 수 없습니다.");
     QTest::newRow("name with =") << QStringLiteral("a=b") << QStringLiteral("func_JBtn_Code_Insert")
                                  << QStringLiteral("알림") << QStringLiteral("&, = 문자는 사용할 수 없습니다.");
+    // 75,000 bytes on the wire: more than one request carries.
+    QTest::newRow("name too long for one request")
+        << QString(25000, QChar(0xAC00)) << QStringLiteral("func_JBtn_Code_Insert") << QStringLiteral("알림")
+        << QStringLiteral("입력한 내용이 너무 깁니다.");
     QTest::newRow("delete with nothing ticked") << QString() << QStringLiteral("func_JBtn_Code_Del") << kWarning
                                                 << QStringLiteral("테이블에서 기념일을 선택해주세요");
 }

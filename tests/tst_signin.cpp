@@ -179,6 +179,9 @@ void TestSignIn::fieldChecks_data()
     QTest::newRow("id with a structure character") << QStringLiteral("kim&x=1") << QStringLiteral("pw") << QString()
                                                    << QStringLiteral("ID와 비밀번호를 확인하세요")
                                                    << QStringLiteral("jbtn_pawd") << QString() << 0;
+    QTest::newRow("id too long for one request")
+        << QString(25000, QChar(0xAC00)) << QStringLiteral("pw") << QString()
+        << QStringLiteral("ID와 비밀번호를 확인하세요") << QStringLiteral("jbtn_pawd") << QString() << 0;
 }
 
 void TestSignIn::fieldChecks()

@@ -4,53 +4,125 @@
 #include "socket_client.h"
 #include "socket_client_log.h"
 
+#include <QIODevice>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
 const QString kNoEmail = QStringLiteral("없음");
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
-// Cut at line feeds, each piece without the carriage return before its feed; a
-// final line end opens no line. Also on code page 949 bytes: neither LF nor CR is
-// ever part of a double-byte character.
-template <typename Text>
-QList<Text> splitLines(const Text &text)
+// Neither byte is ever part of a multi-byte character, in UTF-8 or in code page 949.
+bool isLineEnd(char c)
 {
-    QList<Text> result = text.split('\n');
-    if (!result.isEmpty() && result.last().isEmpty()) {
-        result.removeLast();
+    return c == '\n' || c == '\r';
+}
+
+std::optional<QString> decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        return text;
     }
-    for (Text &line : result) {
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-    }
-    return result;
+    return Codec::fromCp949(bytes);
 }
 
 } // namespace
 
 namespace ContactFile {
 
-QList<std::optional<QString>> lines(const QByteArray &bytes)
+Reader::Reader(QIODevice &device, qsizetype maxLineBytes, qsizetype chunkBytes)
+    : m_device(device), m_maxLineBytes(maxLineBytes), m_chunkBytes(std::max<qsizetype>(chunkBytes, 1))
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    QList<std::optional<QString>> result;
-    if (!utf8.hasError()) {
-        if (text.startsWith(QChar(0xFEFF))) {
-            text.remove(0, 1);
-        }
-        for (const QString &line : splitLines(text)) {
-            result.append(line);
-        }
-        return result;
+}
+
+bool Reader::fill()
+{
+    if (m_failed) {
+        return false;
     }
-    for (const QByteArray &line : splitLines(bytes)) {
-        result.append(Codec::fromCp949(line));
+    if (!m_started) {
+        m_started = true;
+        if (m_device.peek(kByteOrderMark.size()) == kByteOrderMark) {
+            m_device.skip(kByteOrderMark.size());
+        }
     }
-    return result;
+    m_chunk.resize(m_chunkBytes);
+    const qint64 read = m_device.read(m_chunk.data(), m_chunkBytes);
+    if (read < 0) {
+        m_failed = true;
+        m_error = m_device.errorString();
+    }
+    m_chunk.resize(std::max<qint64>(read, 0));
+    m_pos = 0;
+    return read > 0;
+}
+
+bool Reader::scan(QByteArray *bytes, bool *tooLong)
+{
+    bool any = false;
+    qsizetype length = 0;
+    for (;;) {
+        if (m_pos == m_chunk.size() && !fill()) {
+            // A last line without a line end still counts; a read that failed ends it all.
+            return any && !m_failed;
+        }
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (m_chunk.at(m_pos) == '\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        const char *begin = m_chunk.constData() + m_pos;
+        const char *end = m_chunk.constData() + m_chunk.size();
+        const char *stop = std::find_if(begin, end, isLineEnd);
+        const qsizetype piece = stop - begin;
+        length += piece;
+        if (bytes && !*tooLong) {
+            if (length > m_maxLineBytes) {
+                *tooLong = true;
+                bytes->clear();
+                bytes->squeeze();
+            } else {
+                bytes->append(begin, piece);
+            }
+        }
+        m_pos += piece;
+        any = true;
+        if (stop != end) {
+            m_afterCr = *stop == '\r';
+            ++m_pos;
+            return true;
+        }
+    }
+}
+
+std::optional<Line> Reader::next()
+{
+    QByteArray bytes;
+    bool tooLong = false;
+    if (!scan(&bytes, &tooLong)) {
+        return std::nullopt;
+    }
+    if (tooLong) {
+        return Line{std::nullopt, QStringLiteral("너무 긴 줄")};
+    }
+    std::optional<QString> text = decode(bytes);
+    if (!text) {
+        return Line{std::nullopt, QStringLiteral("UTF-8로도 CP949로도 읽을 수 없는 문자")};
+    }
+    return Line{std::move(text), QString()};
+}
+
+bool Reader::skip()
+{
+    bool tooLong = false;
+    return scan(nullptr, &tooLong);
 }
 
 std::optional<ContactLine> parse(const QString &line, QString *why)

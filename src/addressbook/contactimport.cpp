@@ -14,28 +14,46 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
         Trace::error(QStringLiteral("주소록 파일을 열 수 없습니다: ") + file.errorString());
         return {Outcome::Unreadable, 0};
     }
-    const QList<std::optional<QString>> lines = ContactFile::lines(file.readAll());
-    file.close();
+    // A first pass only counts the lines, for the progress: it keeps none of them.
+    qsizetype total = 0;
+    {
+        ContactFile::Reader counter(file);
+        while (counter.skip()) {
+            ++total;
+        }
+        if (counter.failed() || !file.seek(0)) {
+            Trace::error(QStringLiteral("주소록 파일을 읽을 수 없습니다: ") + file.errorString());
+            return {Outcome::Unreadable, 0};
+        }
+    }
 
+    ContactFile::Reader reader(file);
     ContactWriters writers(m_db);
     int count = 0;
     int skipped = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (m_progress && i > 0) {
-            m_progress(i, lines.size());
+    for (qsizetype i = 0;; ++i) {
+        const std::optional<ContactFile::Line> line = reader.next();
+        if (!line) {
+            break;
         }
-        const std::optional<QString> &line = lines[i];
-        QString why;
+        if (m_progress && i > 0) {
+            m_progress(i, total);
+        }
+        QString why = line->why;
         std::optional<ContactLine> contact;
-        if (line) {
-            contact = ContactFile::parse(*line, &why);
-        } else {
-            why = QStringLiteral("CP949로 읽을 수 없는 문자");
+        if (line->text) {
+            contact = ContactFile::parse(*line->text, &why);
+        }
+        // A field that makes one of the line's requests longer than a frame would stop
+        // the whole import as if the server were down, though it was never asked.
+        if (contact && !ContactWriters::sendable(contact->phone, contact->name, contact->email, contact->group)) {
+            contact.reset();
+            why = QStringLiteral("요청 하나에 담을 수 없는 길이");
         }
         if (!contact) {
             // Line numbers only: the line itself is the subscriber's address book.
             Trace::line(QStringLiteral("주소록 %1번째 줄 건너뜀: %2").arg(i + 1).arg(why));
-            if (!line || !line->trimmed().isEmpty()) {
+            if (!line->text || !line->text->trimmed().isEmpty()) {
                 ++skipped;
             }
             continue;
@@ -72,6 +90,11 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
                 ++count;
             }
         }
+    }
+    if (reader.failed()) {
+        // Like a file that cannot be opened; the lines before stay imported.
+        Trace::error(QStringLiteral("주소록 파일을 읽을 수 없습니다: ") + reader.errorString());
+        return {Outcome::Unreadable, count, skipped};
     }
     return {Outcome::Completed, count, skipped};
 }

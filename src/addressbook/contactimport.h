@@ -7,14 +7,14 @@
 class All_DataBase;
 class QWidget;
 
-// Imports a contact file line by line through the import writers. A line that
-// cannot be imported is skipped with a trace; a line whose customer and
-// membership both exist is overwritten when the subscriber says yes.
+// Imports a contact file line by line through the import writers, reading the file
+// as it goes. A line that cannot be imported is skipped with a trace; a line whose
+// customer and membership both exist is overwritten when the subscriber says yes.
 class ContactImport
 {
 public:
     enum class Outcome {
-        Unreadable, // the file could not be opened; nothing was written
+        Unreadable, // the file could not be opened or read; the lines before a failed read stay
         Completed,
         Offline, // the account server could not be reached; the lines before stay
     };

@@ -10,7 +10,52 @@ namespace {
 const QString kWritten = QStringLiteral("s");
 const QString kRefused = QStringLiteral("f");
 
+// The requests of the writers, as the signed-in user with the sign-in time; also
+// made beforehand on a client that only measures them.
+void sendCustomer(Socket_Client_log &client, const QString &tel_grp, const QString &tel_no, const QString &p_name,
+                  const QString &email_addr)
+{
+    client.setCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
+}
+
+void sendCustomerUpdate(Socket_Client_log &client, const QString &tel_grp, const QString &tel_no, const QString &p_name,
+                        const QString &email_addr)
+{
+    client.uptCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
+}
+
+void sendGroup(Socket_Client_log &client, const QString &grp_name)
+{
+    client.setGrp_mst(grp_name, User::userid, grp_name, User::login_time);
+}
+
+void sendMembership(Socket_Client_log &client, const QString &tel_grp, const QString &tel_no, const QString &p_name,
+                    const QString &grp_name)
+{
+    client.setCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
+}
+
+void sendMembershipUpdate(Socket_Client_log &client, const QString &tel_grp, const QString &tel_no,
+                          const QString &p_name, const QString &grp_name)
+{
+    client.uptCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
+}
+
 } // namespace
+
+bool ContactWriters::sendable(const QString &phone_num, const QString &p_name, const QString &email_addr,
+                              const QString &grp_name)
+{
+    const QString tel_grp = phone_num.left(3);
+    const QString tel_no = phone_num.mid(3);
+    return Socket_Client_log::fits([&](Socket_Client_log &client) {
+        sendCustomer(client, tel_grp, tel_no, p_name, email_addr);
+        sendCustomerUpdate(client, tel_grp, tel_no, p_name, email_addr);
+        sendGroup(client, grp_name);
+        sendMembership(client, tel_grp, tel_no, p_name, grp_name);
+        sendMembershipUpdate(client, tel_grp, tel_no, p_name, grp_name);
+    });
+}
 
 bool ContactWriters::begin()
 {
@@ -33,9 +78,7 @@ bool ContactWriters::send(const std::function<void(Socket_Client_log &)> &reques
 
 bool ContactWriters::writeGroup(const QString &grp_name)
 {
-    if (!send([&](Socket_Client_log &client) {
-            client.setGrp_mst(grp_name, User::userid, grp_name, User::login_time);
-        })) {
+    if (!send([&](Socket_Client_log &client) { sendGroup(client, grp_name); })) {
         return false;
     }
     // Most lines of a file name a group that an earlier line already made; the
@@ -62,9 +105,7 @@ QString ContactWriters::insert_cust_mst(const QString &phone_num, const QString 
     }
     const QString tel_grp = phone_num.left(3);
     const QString tel_no = phone_num.mid(3);
-    if (!send([&](Socket_Client_log &client) {
-            client.setCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
-        })) {
+    if (!send([&](Socket_Client_log &client) { sendCustomer(client, tel_grp, tel_no, p_name, email_addr); })) {
         return kRefused;
     }
     if (m_db.setCust_mail(tel_grp, tel_no, p_name, email_addr, User::userid, User::login_time) != 1) {
@@ -82,9 +123,7 @@ QString ContactWriters::insert_cust_grp_lst(const QString &phone_num, const QStr
     }
     const QString tel_grp = phone_num.left(3);
     const QString tel_no = phone_num.mid(3);
-    if (!send([&](Socket_Client_log &client) {
-            client.setCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
-        })) {
+    if (!send([&](Socket_Client_log &client) { sendMembership(client, tel_grp, tel_no, p_name, grp_name); })) {
         return kRefused;
     }
     if (m_db.insCust_grp_lst(tel_grp, tel_no, p_name, grp_name, User::userid, User::login_time) != 1) {
@@ -102,9 +141,7 @@ QString ContactWriters::update_cust_mst(const QString &phone_num, const QString 
     }
     const QString tel_grp = phone_num.left(3);
     const QString tel_no = phone_num.mid(3);
-    if (!send([&](Socket_Client_log &client) {
-            client.uptCust_mst2(User::userid, tel_grp, tel_no, p_name, email_addr, User::login_time);
-        })) {
+    if (!send([&](Socket_Client_log &client) { sendCustomerUpdate(client, tel_grp, tel_no, p_name, email_addr); })) {
         return kRefused;
     }
     return m_db.uptCust_mail(tel_grp, tel_no, p_name, email_addr, User::userid, User::login_time) == 1 ? kWritten
@@ -120,9 +157,7 @@ QString ContactWriters::update_cust_grp_lst(const QString &phone_num, const QStr
     }
     const QString tel_grp = phone_num.left(3);
     const QString tel_no = phone_num.mid(3);
-    if (!send([&](Socket_Client_log &client) {
-            client.uptCust_grp_lst(User::userid, tel_grp, tel_no, grp_name, p_name, User::login_time);
-        })) {
+    if (!send([&](Socket_Client_log &client) { sendMembershipUpdate(client, tel_grp, tel_no, p_name, grp_name); })) {
         return kRefused;
     }
     return m_db.uptCust_grp_lst(tel_grp, tel_no, p_name, grp_name, User::userid, User::login_time) == 1 ? kWritten

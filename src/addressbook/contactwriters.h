@@ -27,6 +27,12 @@ public:
     QString update_cust_grp_lst(const QString &phone_num, const QString &p_name, const QString &email_addr,
                                 const QString &grp_name);
 
+    // Whether every request the writers may make for this line, to insert it or to
+    // overwrite it, can go out: no value holds a character the server reads as
+    // structure and each request fits one frame. Nothing is sent.
+    static bool sendable(const QString &phone_num, const QString &p_name, const QString &email_addr,
+                         const QString &grp_name);
+
     // True when the last writer stopped because the account server could not be reached.
     bool offline() const { return m_offline; }
 

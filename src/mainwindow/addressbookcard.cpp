@@ -233,8 +233,17 @@ void AddressBookCard::grp_jbtnPeAdd_actionPerformed()
     if (!sendable(name, m_custName)) {
         return;
     }
+    const auto request = [&](Socket_Client_log &client) {
+        client.setCust_mst(User::userid, prefix, number, name, User::login_time);
+    };
+    // A pasted name can be too long for one request; the server is not to blame then.
+    if (!Socket_Client_log::fits(request)) {
+        MessageBoxes::tooLongToSend(this);
+        m_custName->setFocus();
+        return;
+    }
     Socket_Client_log client;
-    client.setCust_mst(User::userid, prefix, number, name, User::login_time);
+    request(client);
     if (client.failed()) {
         MessageBoxes::serverUnreachable(this);
         return;

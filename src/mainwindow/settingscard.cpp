@@ -165,8 +165,17 @@ void SettingsCard::func_JBtn_Code_Insert_actionPerformed()
         Trace::error(QStringLiteral("기념일 종류를 추가할 수 없습니다: 다음 값을 읽지 못했습니다"));
         return;
     }
+    const auto request = [&](Socket_Client_log &client) {
+        client.setCode_mst(kKindGroup, value, User::userid, name, User::login_time);
+    };
+    // A pasted name can be too long for one request; the server is not to blame then.
+    if (!Socket_Client_log::fits(request)) {
+        MessageBoxes::tooLongToSend(this);
+        m_name->setFocus();
+        return;
+    }
     Socket_Client_log client;
-    client.setCode_mst(kKindGroup, value, User::userid, name, User::login_time);
+    request(client);
     if (client.failed()) {
         MessageBoxes::serverUnreachable(this);
         return;

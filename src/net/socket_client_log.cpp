@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr qsizetype kMaxFrameBytes = 0xFFFF;
-
 // The failure value of most text results: an empty text, not none.
 QString emptyText()
 {
@@ -60,6 +58,10 @@ Socket_Client_log::Socket_Client_log() : m_socket(std::make_unique<RequestSocket
     }
 }
 
+Socket_Client_log::Socket_Client_log(Measure) : m_failed(true), m_measuring(true)
+{
+}
+
 Socket_Client_log::~Socket_Client_log() = default;
 
 bool Socket_Client_log::isSendable(const QString &value)
@@ -68,6 +70,13 @@ bool Socket_Client_log::isSendable(const QString &value)
         return c == QLatin1Char('&') || c == QLatin1Char('=') || c == QLatin1Char('\r') || c == QLatin1Char('\n') ||
                c.unicode() == 0;
     });
+}
+
+bool Socket_Client_log::fits(const std::function<void(Socket_Client_log &)> &requests)
+{
+    Socket_Client_log measure{Measure{}};
+    requests(measure);
+    return !measure.m_refused;
 }
 
 void Socket_Client_log::setErase()
@@ -87,7 +96,8 @@ void Socket_Client_log::closeConnection()
     m_socket.reset();
 }
 
-std::optional<QString> Socket_Client_log::requestText(const char *command, const QList<Field> &fields)
+std::optional<QString> Socket_Client_log::requestText(const char *command, const QList<Field> &fields,
+                                                      const char **unsendableKey)
 {
     // Appended piece by piece into one buffer: every request of an import is built here.
     QString text;
@@ -96,8 +106,7 @@ std::optional<QString> Socket_Client_log::requestText(const char *command, const
     text += QLatin1String(command);
     for (const Field &field : fields) {
         if (field.key && !isSendable(field.value)) {
-            Trace::line(QStringLiteral("scl %1 not sent: the value of %2 holds &, =, CR, LF or NUL")
-                            .arg(QLatin1String(command), QLatin1String(field.key)));
+            *unsendableKey = field.key;
             return std::nullopt;
         }
         text += QLatin1Char('&');
@@ -124,16 +133,23 @@ std::optional<QString> Socket_Client_log::request(const char *command, const QLi
         }
         return std::nullopt;
     };
+    const char *unsendableKey = nullptr;
+    const std::optional<QString> text = requestText(command, fields, &unsendableKey);
+    const QByteArray payload = text ? Codec::toModifiedUtf8(*text) : QByteArray();
+    if (m_measuring) {
+        m_refused = m_refused || !text || payload.size() > kMaxFrameBytes;
+        return std::nullopt;
+    }
     if (!m_socket) {
         return fail(m_used ? QStringLiteral("the connection was used already") : QStringLiteral("no connection"));
     }
     m_used = true;
 
-    const std::optional<QString> text = requestText(command, fields);
     if (!text) {
+        Trace::line(QStringLiteral("scl %1 not sent: the value of %2 holds &, =, CR, LF or NUL")
+                        .arg(QLatin1String(command), QLatin1String(unsendableKey)));
         return fail(QStringLiteral("a value cannot be sent"));
     }
-    const QByteArray payload = Codec::toModifiedUtf8(*text);
     if (payload.size() > kMaxFrameBytes) {
         return fail(QStringLiteral("a request of %1 bytes does not fit one frame").arg(payload.size()));
     }

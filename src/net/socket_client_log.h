@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,9 @@ class QTcpSocket;
 class Socket_Client_log
 {
 public:
+    // The most bytes of request text one frame carries: its length goes in two bytes.
+    static constexpr qsizetype kMaxFrameBytes = 0xFFFF;
+
     Socket_Client_log();
     ~Socket_Client_log();
     Socket_Client_log(const Socket_Client_log &) = delete;
@@ -26,6 +30,10 @@ public:
     // The account server reads "&" and "=" as structure and decodes no escapes,
     // so a value holding one of these (or CR, LF, NUL) cannot be sent.
     static bool isSendable(const QString &value);
+    // Whether every request that requests makes on the client it is handed could go
+    // out: no value holds one of those characters and each fits one frame. That
+    // client connects nowhere and sends nothing.
+    static bool fits(const std::function<void(Socket_Client_log &)> &requests);
 
     // True when the request could not be made or no reply frame was read; false once
     // a reply frame (even an empty one) was read, or a command without reply was sent.
@@ -89,6 +97,11 @@ public:
     QString del_code_mst(const QString &user_id, const QString &name);
 
 private:
+    struct Measure
+    {
+    };
+    explicit Socket_Client_log(Measure);
+
     // One key=value pair of a request; a null key puts "&" and the value in
     // verbatim (the synchronisation summary, already a run of pairs).
     struct Field
@@ -102,7 +115,9 @@ private:
         QuietErrors = 0x4, // failures write no error details
     };
 
-    static std::optional<QString> requestText(const char *command, const QList<Field> &fields);
+    // The request's text, or nullopt with the key of the first value that cannot be sent.
+    static std::optional<QString> requestText(const char *command, const QList<Field> &fields,
+                                              const char **unsendableKey);
     // Makes the object's one request; the reply, or nullopt on any failure.
     std::optional<QString> request(const char *command, const QList<Field> &fields, unsigned options = 0);
     void closeConnection();
@@ -110,5 +125,7 @@ private:
     std::unique_ptr<QTcpSocket> m_socket; // null when the constructor failed or the request is over
     bool m_used = false;                  // a request was made (or the connection erased): used, not dead
     bool m_failed = false;
+    bool m_measuring = false; // only finds out whether its requests could go out
+    bool m_refused = false;   // measuring: a request could not have gone out
     int m_replyTimeoutMs = 0; // read with the address, one look at the settings per request
 };

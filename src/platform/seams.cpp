@@ -105,6 +105,11 @@ void MessageBoxes::serverUnreachable(QWidget *parent)
     notice(parent, maintenanceText());
 }
 
+void MessageBoxes::tooLongToSend(QWidget *parent)
+{
+    notice(parent, QStringLiteral("입력한 내용이 너무 깁니다."));
+}
+
 ProgramLauncher &ProgramLauncher::instance()
 {
     return *Slot<ProgramLauncher, SystemLauncher>::active();

@@ -34,6 +34,8 @@ public:
     static QString maintenanceText();
     // The notice that a change was not made because the server could not be reached.
     static void serverUnreachable(QWidget *parent);
+    // The notice that typed text was not sent because its request would not fit one frame.
+    static void tooLongToSend(QWidget *parent);
 };
 
 // Starting other programs, always with an argument list, never a command string.

@@ -257,12 +257,15 @@ void Login_Form::setLogin()
         jbtn_pawd->setFocus();
         return;
     }
-    // Such an ID or password could change the request's structure; the server
-    // could never have issued it, so it is treated as a wrong one.
-    QString reply = QStringLiteral("no");
-    if (Socket_Client_log::isSendable(id) && Socket_Client_log::isSendable(password)) {
+    // An ID or password that could change the request's structure, or that is too
+    // long for one request, is none the server could have issued: a wrong one.
+    QString reply;
+    const auto request = [&](Socket_Client_log &client) { reply = client.setReceiver_Data(id, password); };
+    if (Socket_Client_log::fits(request)) {
         Socket_Client_log client;
-        reply = client.setReceiver_Data(id, password);
+        request(client);
+    } else {
+        reply = QStringLiteral("no");
     }
     if (reply.isEmpty()) {
         warn(MessageBoxes::maintenanceText());

@@ -66,9 +66,16 @@ void Member_Modify::JButton4_actionPerformed()
         !checkSendable({jtxt_passwd, JtxtHint, JtxtAns, jtxt_email, jtxt_phone})) {
         return;
     }
+    QString reply;
+    const auto request = [&](Socket_Client_log &client) {
+        reply = client.setMember_modify(name[0], id, jtxt_passwd->text(), jtxt_email->text(), name[1], phone(), sex(),
+                                        JtxtHint->text(), JtxtAns->text());
+    };
+    if (!checkFits(request)) {
+        return;
+    }
     Socket_Client_log client;
-    const QString reply = client.setMember_modify(name[0], id, jtxt_passwd->text(), jtxt_email->text(), name[1],
-                                                  phone(), sex(), JtxtHint->text(), JtxtAns->text());
+    request(client);
     if (reply == QLatin1String("y")) {
         db.setMember_modify(jcb_phone->currentText().trimmed(), jtxt_phone->text().trimmed(), id, name[0],
                             jtxt_email->text());

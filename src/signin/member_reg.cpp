@@ -162,10 +162,17 @@ void Member_Reg::JButton4_actionPerformed()
         jtxt_phone->setFocus();
         return;
     }
+    QString reply;
+    const auto request = [&](Socket_Client_log &client) {
+        reply = client.setMember_reg(jtxt_name->text(), jtxt_id->text(), jtxt_passwd->text(), jtxt_email->text(),
+                                     jtxt_res1->text() + jtxt_res2->text(), phone(), sex(), JtxtHint->text(),
+                                     JtxtAns->text());
+    };
+    if (!checkFits(request)) {
+        return;
+    }
     Socket_Client_log client;
-    const QString reply =
-        client.setMember_reg(jtxt_name->text(), jtxt_id->text(), jtxt_passwd->text(), jtxt_email->text(),
-                             jtxt_res1->text() + jtxt_res2->text(), phone(), sex(), JtxtHint->text(), JtxtAns->text());
+    request(client);
     if (reply == QLatin1String("y")) {
         db.setMember_reg(tel_grp, tel_no, jtxt_id->text(), jtxt_name->text(), jtxt_email->text());
         MessageBoxes::warning(this, QStringLiteral("회원등록에 성공했습니다."), true);

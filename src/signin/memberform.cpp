@@ -180,6 +180,15 @@ bool MemberForm::checkSendable(const QList<QLineEdit *> &fields)
     return true;
 }
 
+bool MemberForm::checkFits(const std::function<void(Socket_Client_log &)> &request)
+{
+    if (Socket_Client_log::fits(request)) {
+        return true;
+    }
+    MessageBoxes::tooLongToSend(this);
+    return false;
+}
+
 QString MemberForm::sex() const
 {
     return jrb_man->isChecked() ? QStringLiteral("남") : QStringLiteral("여");

@@ -5,11 +5,14 @@
 
 #include <QList>
 
+#include <functional>
+
 class DigitFieldGuard;
 class ImageButton;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class Socket_Client_log;
 
 // The member form shared by registration and personal-data change: its rows and
 // named controls, the digit filters, and the field checks both dialogs run.
@@ -37,6 +40,9 @@ protected:
     // Typed text that the account server would read as request structure is refused
     // before anything is sent; the first such field gets the focus.
     bool checkSendable(const QList<QLineEdit *> &fields);
+    // False, with a notice, when the request would not fit one frame (text pasted
+    // into a field can make it that long); nothing is sent either way.
+    bool checkFits(const std::function<void(Socket_Client_log &)> &request);
 
     QString sex() const;
     QString phone() const;
