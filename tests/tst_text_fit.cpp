@@ -1,3 +1,4 @@
+#include "disabledtext.h"
 #include "imagebutton.h"
 #include "showcase.h"
 #include "textfit.h"
@@ -50,19 +51,6 @@ constexpr qreal kLeastContrast = 3.0;
 
 // A value in a field the subscriber cannot change is body text: it needs more.
 constexpr qreal kLeastValueContrast = 4.5;
-
-qreal luminance(const QColor &colour)
-{
-    const auto linear = [](qreal c) { return c <= 0.03928 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-qreal contrast(const QColor &a, const QColor &b)
-{
-    const qreal la = luminance(a);
-    const qreal lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
 
 // The colour most of the image shows: the ground of a label's text.
 QRgb commonest(const QImage &image)
@@ -301,7 +289,7 @@ private:
         const QColor ground = QColor::fromRgb(commonest(shot.toImage()));
         const QColor ink =
             label->palette().color(label->isEnabled() ? QPalette::Active : QPalette::Disabled, label->foregroundRole());
-        const qreal ratio = contrast(ink, ground);
+        const qreal ratio = contrastRatio(ink, ground);
         if (ratio < kLeastContrast) {
             m_found << QStringLiteral("%1: \"%2\" in %3 on %4 stands out %5:1, needs %6:1")
                            .arg(nameOf(label), text, ink.name(), ground.name())
@@ -446,12 +434,12 @@ private:
         for (int y = 0; y < shot.height(); ++y) {
             for (int x = 0; x < shot.width(); ++x) {
                 const QColor pixel = QColor::fromRgb(shot.pixel(x, y));
-                if (contrast(pixel, ground) > contrast(ink, ground)) {
+                if (contrastRatio(pixel, ground) > contrastRatio(ink, ground)) {
                     ink = pixel;
                 }
             }
         }
-        const qreal ratio = contrast(ink, ground);
+        const qreal ratio = contrastRatio(ink, ground);
         if (ratio < kLeastValueContrast) {
             m_found << QStringLiteral("%1: value \"%2\" in %3 on %4 reads at %5:1, needs %6:1")
                            .arg(nameOf(field), text, ink.name(), ground.name())

@@ -18,18 +18,11 @@ qreal luminance(const QColor &colour)
     return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
 }
 
-qreal contrast(const QColor &a, const QColor &b)
-{
-    const qreal la = luminance(a);
-    const qreal lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
 qreal leastContrast(const QColor &ink, std::initializer_list<QColor> grounds)
 {
     qreal least = 21.0;
     for (const QColor &ground : grounds) {
-        least = qMin(least, contrast(ink, ground));
+        least = qMin(least, contrastRatio(ink, ground));
     }
     return least;
 }
@@ -56,6 +49,13 @@ QColor dimmed(const QColor &ink, std::initializer_list<QColor> grounds)
 }
 
 } // namespace
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 
 void keepTextReadableWhenDisabled(QWidget *field)
 {
