@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <poll.h>
 #include <unistd.h>
 
@@ -863,13 +864,17 @@ void TestAccountClient::hangingLookupIsShared()
 {
     std::atomic<int> lookups = 0;
     std::atomic<bool> released = false;
-    HostLookup::setResolver([&](const QString &) {
+    // Each lookup's thread holds a copy of the resolver, and so of this, until it has ended.
+    auto held = std::make_shared<int>();
+    const std::weak_ptr<int> resolverCopies = held;
+    HostLookup::setResolver([&, held](const QString &) {
         ++lookups;
         while (!released) {
             QThread::msleep(5);
         }
         return QList<QHostAddress>{QHostAddress::LocalHost};
     });
+    held.reset();
     const auto restore = qScopeGuard([this, &released] {
         released = true;
         HostLookup::setResolver(nullptr);
@@ -885,8 +890,8 @@ void TestAccountClient::hangingLookupIsShared()
     QCOMPARE(lookups.load(), 1);
 
     released = true;
-    // The resolver's thread notices within a few milliseconds and the lookup ends.
-    QTest::qWait(200);
+    // The lookup has ended once only the copy that the lookup layer keeps is left.
+    QTRY_COMPARE(resolverCopies.use_count(), 1);
     m_server.enqueue(Action::reply(QStringLiteral("notice")));
     QCOMPARE(Socket_Client_log().getNotice(), QStringLiteral("notice"));
     QCOMPARE(lookups.load(), 2);

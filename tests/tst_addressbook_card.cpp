@@ -365,6 +365,7 @@ void TestAddressBookCard::structureCharactersRefusedBeforeAnyRequest()
     card.findChild<QPushButton *>(button)->click();
     QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("&, = 문자는 사용할 수 없습니다.")});
     QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
+    QVERIFY(m_server.waitUntilIdle());
     QCOMPARE(m_server.connectionCount(), 0);
     QCOMPARE(addressBook(m_env), QStringList{});
 }

@@ -279,6 +279,7 @@ void TestAnniversaryRegister::addWithoutKindsAsksForThemFirst()
     find<QLineEdit>(form, "JTextField1")->setText(QStringLiteral("2000"));
     find<QPushButton>(form, "jbtn_add")->click();
     QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("설정에서 기념일을 등록하십시요")});
+    QVERIFY(m_server.waitUntilIdle());
     QCOMPARE(m_server.connectionCount(), 0);
 }
 
@@ -318,6 +319,7 @@ void TestAnniversaryRegister::deleteWithAGroupSelectedWarnsPerTickedRow()
     const QStringList before = anniversaries();
     find<QPushButton>(form, "jbtn_del")->click();
     QCOMPARE(m_boxes.texts(), (QStringList{kPickName, kPickName}));
+    QVERIFY(m_server.waitUntilIdle());
     QCOMPARE(m_server.connectionCount(), 0);
     QCOMPARE(anniversaries(), before);
     QCOMPARE(form.tableModel()->rowCount(), 2);

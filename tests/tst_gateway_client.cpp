@@ -64,7 +64,7 @@ void TestGatewayClient::init()
     m_env.setSetting(QStringLiteral("net/reply_timeout_ms"), 3000);
     m_gateway.setScript({});
     // A connection of the previous test that is still closing must not count for this one.
-    QVERIFY(m_gateway.waitForClosedConnections(m_gateway.connections(), 5000));
+    QVERIFY(m_gateway.waitUntilIdle());
     m_gateway.clear();
 }
 
@@ -312,6 +312,7 @@ void TestGatewayClient::batchWithoutNewStart()
         m_gateway.clear();
     }
     QVERIFY_THROWS_EXCEPTION(GatewayError, client.setReceiver_Data({QStringLiteral("0111234567")}));
+    QVERIFY(m_gateway.waitUntilIdle());
     QCOMPARE(m_gateway.received(), QByteArray());
 }
 

@@ -42,6 +42,7 @@ void TestMainWindow::init()
     QVERIFY(m_account.port() != 0);
     m_env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
     m_env.setSetting(QStringLiteral("account/port"), m_account.port());
+    QVERIFY(m_account.waitUntilIdle());
     m_account.reset();
     m_boxes.clear();
     m_boxes.answers.clear();
@@ -163,7 +164,8 @@ void TestMainWindow::quitAnsweredNo()
     QCOMPARE(m_boxes.questions, QStringList{QStringLiteral("종료확인|프로그램을 종료하시겠습니까?")});
     QVERIFY(m_window->isVisible());
     QVERIFY(m_exit.statuses.isEmpty());
-    QVERIFY(!m_account.waitForRequests(1, 300));
+    QVERIFY(m_account.waitUntilIdle());
+    QVERIFY(m_account.requests().isEmpty());
 }
 
 void TestMainWindow::quitAnsweredYes_data()

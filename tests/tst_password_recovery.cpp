@@ -90,6 +90,7 @@ void TestPasswordRecovery::init()
     QVERIFY(m_env.resetDatabase());
     QVERIFY(m_server.waitUntilIdle());
     m_server.reset();
+    QVERIFY(m_gateway.waitUntilIdle());
     m_gateway.clear();
     m_gateway.setScript({});
     m_boxes.clear();
@@ -307,7 +308,7 @@ void TestPasswordRecovery::smsRoadUnwrittenLogIsNoticed()
     QVERIFY(m_gateway.waitForClosedConnections(1, 5000));
     QCOMPARE(m_gateway.lines().size(), 1);
     QVERIFY(m_env.rows(kLogColumns).isEmpty());
-    QVERIFY(m_server.waitUntilIdle());
+    QVERIFY(m_server.waitForRequest(QStringLiteral("update_charge")));
     QCOMPARE(requestsOf(QStringLiteral("update_charge")),
              QStringList{QStringLiteral("cmd=update_charge&charge=80&tel_grp=011&tel_no=1234567")});
     QCOMPARE(m_boxes.texts(),
@@ -339,7 +340,10 @@ void TestPasswordRecovery::smsRoadBalance()
     fill(dialog);
     dialog.JButton2_actionPerformed();
 
-    QVERIFY(m_server.waitUntilIdle());
+    // The balance report goes out without waiting for a reply: wait for it, or, when
+    // none is due, for everything the finished road sent.
+    QVERIFY(charges.isEmpty() ? m_server.waitUntilIdle() : m_server.waitForRequest(QStringLiteral("update_charge")));
+    QVERIFY(m_gateway.waitUntilIdle());
     QCOMPARE(m_boxes.texts(), QStringList{message});
     QCOMPARE(requestsOf(QStringLiteral("update_charge")), charges);
     QCOMPARE(m_gateway.connections(), charges.size());
@@ -392,6 +396,7 @@ void TestPasswordRecovery::smsRoadInternetOnly()
     QVERIFY(m_server.waitUntilIdle());
     QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("비밀번호는 인터넷 전송만 가능합니다")});
     QCOMPARE(m_server.requestTexts().last(), QStringLiteral("cmd=price&user_id=kim"));
+    QVERIFY(m_gateway.waitUntilIdle());
     QCOMPARE(m_gateway.connections(), 0);
     QVERIFY(m_env.rows(kLogColumns).isEmpty());
     QVERIFY(!dialog.isVisible());
@@ -423,6 +428,7 @@ void TestPasswordRecovery::smsRoadMalformedPhoneReply()
     dialog.JButton2_actionPerformed();
 
     QVERIFY(m_server.waitUntilIdle());
+    QVERIFY(m_gateway.waitUntilIdle());
     QCOMPARE(m_boxes.texts(), messages);
     QCOMPARE(m_gateway.connections(), 0);
     QVERIFY(requestsOf(QStringLiteral("update_charge")).isEmpty());

@@ -100,6 +100,7 @@ void TestReminderWindow::init()
     m_env.setSetting(QStringLiteral("gateway/port"), m_gateway.port());
     m_env.setSetting(QStringLiteral("account/port"), m_account.port());
     m_gateway.setScript({});
+    QVERIFY(m_gateway.waitUntilIdle());
     m_gateway.clear();
     QVERIFY(m_account.waitUntilIdle());
     m_account.reset();
@@ -211,11 +212,11 @@ QStringList TestReminderWindow::gatewayLines() const
     return lines;
 }
 
-// The requests once count have arrived, after a short wait for any that should not.
+// The requests once count have arrived and everything sent so far with them.
 QStringList TestReminderWindow::requestsAfter(int count) const
 {
     m_account.waitForRequests(count);
-    m_account.waitForRequests(count + 1, 300);
+    m_account.waitUntilIdle();
     return m_account.requestTexts();
 }
 
@@ -350,7 +351,7 @@ void TestReminderWindow::bookingStopsBeforeAnyTraffic()
 
     QCOMPARE(m_boxes.texts(), boxes);
     QCOMPARE(requestsAfter(2), QStringList({kNotices, kCharge}));
-    QVERIFY(!m_gateway.waitForClosedConnections(1, 100));
+    QVERIFY(m_gateway.waitUntilIdle());
     QCOMPARE(m_gateway.connections(), 0);
     QVERIFY(logRows().isEmpty());
     QVERIFY(confirmed().isEmpty());
@@ -399,6 +400,7 @@ void TestReminderWindow::bookingForTheJuniorDevice()
     button("JButton2")->click();
 
     QCOMPARE(m_boxes.texts(), QStringList{kBooked});
+    QVERIFY(m_gateway.waitUntilIdle());
     QCOMPARE(m_gateway.connections(), 0);
     QStringList logged = logRows();
     QCOMPARE(logged.size(), 2);
@@ -454,6 +456,7 @@ void TestReminderWindow::unwrittenLog()
         QVERIFY(m_window->isHidden());
     } else {
         QCOMPARE(m_boxes.texts(), QStringList{kFailed});
+        QVERIFY(m_gateway.waitUntilIdle());
         QCOMPARE(m_gateway.connections(), 0);
         QVERIFY(confirmed().isEmpty());
         QCOMPARE(requestsAfter(2), QStringList({kNotices, kCharge}));

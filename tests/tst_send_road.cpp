@@ -74,8 +74,10 @@ private:
     void fill(const QString &receiver, const QString &message, const QString &balance = QStringLiteral("1000"));
     QStringList logRows() const;
     QStringList gatewayLines() const;
-    // No account request arrives (a short wait: requests travel on the server's thread).
-    bool accountStaysSilent() const { return !m_account.waitForRequests(1, 300); }
+    // No account request has come once everything sent so far has arrived.
+    bool accountStaysSilent() const { return m_account.waitUntilIdle() && m_account.requests().isEmpty(); }
+    // No gateway connection has come once everything opened so far has been accepted.
+    bool gatewayStaysSilent() const { return m_gateway.waitUntilIdle() && m_gateway.connections() == 0; }
     template <typename T> T *child(const char *name) const
     {
         return m_window->findChild<T *>(QString::fromLatin1(name));
@@ -135,7 +137,9 @@ void TestSendRoad::init()
     m_env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
     m_env.setSetting(QStringLiteral("account/port"), m_account.port());
     m_gateway.setScript({});
+    QVERIFY(m_gateway.waitUntilIdle());
     m_gateway.clear();
+    QVERIFY(m_account.waitUntilIdle());
     m_account.reset();
     m_boxes.clear();
     m_boxes.onShow = nullptr;
@@ -190,7 +194,7 @@ void TestSendRoad::immediateToTwoTypedNumbers()
     QSignalSpy reloads(m_window.get(), &Corvella::historyReload);
     qsizetype requestsAtBox = -1;
     m_boxes.onShow = [&](const RecordingBoxes::Box &) {
-        m_account.waitForRequests(1, 1000);
+        m_account.waitForRequest(QStringLiteral("update_charge"));
         requestsAtBox = m_account.requestTexts().size();
     };
 
@@ -281,7 +285,7 @@ void TestSendRoad::invalidReservationDate()
     m_window->send_msg();
 
     QCOMPARE(m_boxes.texts(), QStringList{QStringLiteral("예약 시간을 정확히 선택해 주십시요.")});
-    QVERIFY(!m_gateway.waitForClosedConnections(1, 300));
+    QVERIFY(gatewayStaysSilent());
     QVERIFY(logRows().isEmpty());
     QVERIFY(accountStaysSilent());
     QCOMPARE(m_window->msg_jtxta_message()->toPlainText(), QStringLiteral("meet"));
@@ -351,7 +355,7 @@ void TestSendRoad::refused()
         QCOMPARE(m_window->focusWidget()->objectName(), focus);
     }
     QCOMPARE(m_window->msg_jtxt_sender()->text(), senderAfter);
-    QVERIFY(!m_gateway.waitForClosedConnections(1, 300));
+    QVERIFY(gatewayStaysSilent());
     QVERIFY(logRows().isEmpty());
     QVERIFY(accountStaysSilent());
     QCOMPARE(m_window->msg_jtxt_charge()->text(), balance);
@@ -386,7 +390,7 @@ void TestSendRoad::refusedNumberIsSelected()
     QCOMPARE(field->selectedText(), selected);
     QCOMPARE(field->selectionStart(), start);
     QCOMPARE(m_window->focusWidget(), field);
-    QVERIFY(!m_gateway.waitForClosedConnections(1, 300));
+    QVERIFY(gatewayStaysSilent());
 }
 
 void TestSendRoad::refusedNumberShowsFromItsStart_data()
@@ -548,7 +552,9 @@ void TestSendRoad::retryReachesOnlyTheRest()
 
     // Pressing send again reaches and charges the refused recipient alone.
     m_gateway.setScript({});
+    QVERIFY(m_gateway.waitUntilIdle());
     m_gateway.clear();
+    QVERIFY(m_account.waitUntilIdle());
     m_account.reset();
     m_boxes.clear();
     m_window->send_msg();
@@ -833,7 +839,7 @@ void TestSendRoad::commasOnlyFails()
     m_window->send_msg();
 
     QCOMPARE(m_boxes.texts(), QStringList{kFailed});
-    QVERIFY(!m_gateway.waitForClosedConnections(1, 300));
+    QVERIFY(gatewayStaysSilent());
     QVERIFY(logRows().isEmpty());
     QVERIFY(accountStaysSilent());
     QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("1000"));
@@ -899,7 +905,9 @@ void TestSendRoad::windowPaintsButHoldsInputDuringSend()
     sending = true;
     send->click();
     sending = false;
-    QTest::qWait(100);
+    // Anything the click or the key left queued runs now, and what it sent has arrived.
+    QCoreApplication::processEvents();
+    QVERIFY(m_gateway.waitUntilIdle());
 
     // The bar was painted while the gateway was still answering, and showed the share sent.
     QVERIFY(!barWhileAnswering.isEmpty());
@@ -1010,7 +1018,7 @@ void TestSendRoad::recordSurvivesAKill()
         }
         QVERIFY2(said.contains("send_child: box shown"), said.constData());
         // The balance went out before the box.
-        QVERIFY(m_account.waitForRequests(1, 1000));
+        QVERIFY(m_account.waitForRequest(QStringLiteral("update_charge")));
         QCOMPARE(m_account.requestTexts(),
                  QStringList{QStringLiteral("cmd=update_charge&charge=992000&tel_grp=011&tel_no=9998888")});
     }

@@ -214,6 +214,7 @@ void TestSettingsCard::refusedBeforeAnyRequest()
     QCOMPARE(m_boxes.texts(), QStringList{message});
     QCOMPARE(m_boxes.boxes.first().caption, caption);
     QCOMPARE(m_boxes.boxes.first().icon, MessageBoxes::Icon::Information);
+    QVERIFY(m_server.waitUntilIdle());
     QCOMPARE(m_server.connectionCount(), 0);
     QCOMPARE(kinds(), QStringList{QStringLiteral("1|kim|생일|") + kTime});
 }
@@ -290,6 +291,7 @@ void TestSettingsCard::timingShowsTheStoredValueAndKeepsTheOthers()
     picked->setCurrentText(pick);
     QCOMPARE(timingRows(), QStringList{QStringLiteral("1|") + expected});
     QCOMPARE(timingRows(QStringLiteral("lee")), QStringList{QStringLiteral("1|10101")});
+    QVERIFY(m_server.waitUntilIdle());
     QCOMPARE(m_server.connectionCount(), 0);
 }
 

@@ -97,6 +97,7 @@ void TestStartWithoutDatabase::verifyRefused(bool registered)
     QCOMPARE(text.contains(QStringLiteral("등록되어 있지 않습니다")), !registered);
     QVERIFY2(text.contains(m_env.databaseFile()) == registered, qPrintable(text));
     QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("CORVELLA - WARNING"));
+    QVERIFY(m_server.waitUntilIdle());
     QCOMPARE(m_server.connectionCount(), 0);
     QVERIFY(m_server.requestTexts().isEmpty());
     const QWidgetList windows = QApplication::topLevelWidgets();

@@ -166,7 +166,8 @@ void TestTopUpDialog::creationFailureOffersUpdate()
     const QWidgetList windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.cbegin(), windows.cend(),
                          [](QWidget *window) { return qobject_cast<QuickIE_s *>(window) != nullptr; }));
-    QVERIFY(!m_account.waitForRequests(1, 300)); // nothing is re-read
+    QVERIFY(m_account.waitUntilIdle());
+    QVERIFY(m_account.requests().isEmpty()); // nothing is re-read
     QCOMPARE(m_main->msg_jtxt_charge()->text(), QStringLiteral("100"));
 }
 
@@ -193,7 +194,8 @@ void TestTopUpDialog::closingReadsBalance()
     dialog.setParent_(m_main.get());
     dialog.show();
     QCOMPARE(dialog.pos(), QPoint(500, 120));
-    QVERIFY(!m_account.waitForRequests(1, 100)); // nothing is read while the page is open
+    QVERIFY(m_account.waitUntilIdle());
+    QVERIFY(m_account.requests().isEmpty()); // nothing is read while the page is open
 
     dialog.close();
 

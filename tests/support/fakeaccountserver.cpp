@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWaitCondition>
 
+#include <algorithm>
+
 QByteArray FakeAccountServer::frame(const QByteArray &payload)
 {
     if (payload.size() > kMaxFrameText) {
@@ -72,6 +74,7 @@ struct FakeAccountServer::State
     QList<Request> requests;
     int connections = 0;
     int closed = 0;
+    int open = 0; // not forgotten by reset(): a connection may end after it
 
     // Waits until the condition, checked under the lock, holds.
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs) const
@@ -107,6 +110,7 @@ protected:
         {
             QMutexLocker locker(&m_state->mutex);
             ++m_state->connections;
+            ++m_state->open;
             m_state->changed.wakeAll();
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -130,6 +134,7 @@ protected:
             {
                 QMutexLocker locker(&m_state->mutex);
                 ++m_state->closed;
+                --m_state->open;
                 m_state->changed.wakeAll();
             }
             socket->deleteLater();
@@ -257,9 +262,23 @@ bool FakeAccountServer::waitForClosed(int count, int timeoutMs) const
     return m_state->waitUntil([this, count] { return m_state->closed >= count; }, timeoutMs);
 }
 
+bool FakeAccountServer::waitForRequest(const QString &command, int timeoutMs) const
+{
+    const QString exact = QStringLiteral("cmd=") + command;
+    const QString prefix = exact + QLatin1Char('&');
+    return m_state->waitUntil(
+        [this, &exact, &prefix] {
+            return std::any_of(m_state->requests.cbegin(), m_state->requests.cend(), [&](const Request &request) {
+                return request.text == exact || request.text.startsWith(prefix);
+            });
+        },
+        timeoutMs);
+}
+
 bool FakeAccountServer::waitUntilIdle(int timeoutMs) const
 {
-    return m_state->waitUntil([this] { return m_state->closed == m_state->connections; }, timeoutMs);
+    m_thread->acceptWaiting();
+    return m_state->waitUntil([this] { return m_state->open == 0; }, timeoutMs);
 }
 
 void FakeAccountServer::reset()

@@ -75,7 +75,14 @@ public:
     // Wait until at least count request frames have arrived / connections have ended.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
     bool waitForClosed(int count, int timeoutMs = 5000) const;
-    // Wait until every accepted connection has ended (call before reset() between tests).
+    // Wait until a request of this command ("update_charge": "cmd=update_charge&..."
+    // or "cmd=update_charge") has arrived; a client that sends without waiting for a
+    // reply may have returned long before.
+    bool waitForRequest(const QString &command, int timeoutMs = 5000) const;
+    // Wait until every connection opened before the call, also one not yet accepted,
+    // has ended: all that a client sent before the call has been recorded. Call it
+    // before reset() between tests, and before looking for a request that must not
+    // have been sent.
     bool waitUntilIdle(int timeoutMs = 5000) const;
 
     // The most text bytes that one frame carries.

@@ -36,6 +36,7 @@ void FakeGateway::Server::serve(QTcpSocket *socket)
     {
         QMutexLocker lock(&m_owner->m_mutex);
         ++m_owner->m_connections;
+        ++m_owner->m_open;
     }
     auto buffer = std::make_shared<QByteArray>();
     auto lineCount = std::make_shared<int>(0);
@@ -45,6 +46,7 @@ void FakeGateway::Server::serve(QTcpSocket *socket)
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
         QMutexLocker lock(&m_owner->m_mutex);
         ++m_owner->m_closed;
+        --m_owner->m_open;
         m_owner->m_changed.wakeAll();
         socket->deleteLater();
     });
@@ -151,6 +153,19 @@ bool FakeGateway::waitForClosedConnections(int count, int timeoutMs) const
     while (m_closed < count) {
         if (!m_changed.wait(&m_mutex, deadline)) {
             return m_closed >= count;
+        }
+    }
+    return true;
+}
+
+bool FakeGateway::waitUntilIdle(int timeoutMs) const
+{
+    m_server->acceptWaiting();
+    const QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker lock(&m_mutex);
+    while (m_open > 0) {
+        if (!m_changed.wait(&m_mutex, deadline)) {
+            return m_open == 0;
         }
     }
     return true;

@@ -50,6 +50,11 @@ public:
     // Waits until this many connections have been closed by the client (or the fake),
     // after which everything they sent has been read.
     bool waitForClosedConnections(int count, int timeoutMs) const;
+    // Waits until every connection opened before the call, also one not yet accepted,
+    // has ended: all that a client sent before the call has been recorded. Call it
+    // before clear() between tests, and before looking for a line or connection that
+    // must not have come.
+    bool waitUntilIdle(int timeoutMs = 5000) const;
 
 private:
     class Server;
@@ -61,6 +66,7 @@ private:
     QByteArray m_received;
     int m_connections = 0;
     int m_closed = 0;
+    int m_open = 0; // not forgotten by clear(): a connection may end after it
     quint16 m_port = 0;
     std::optional<bool> m_listening;
     std::unique_ptr<Server> m_server;
