@@ -7,7 +7,7 @@ SANITIZE_SUPPRESSIONS="$PWD/tools/sanitize.supp"
 
 sanitize_configure() {
     if ! command -v clang++ >/dev/null; then
-        echo "clang++ is needed (apt-get install clang)" >&2
+        echo "clang++ is needed (apt-get install clang libclang-rt-dev)" >&2
         return 1
     fi
     mkdir -p "$SANITIZE_BUILD"
