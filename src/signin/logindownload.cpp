@@ -5,8 +5,10 @@
 #include "textrules.h"
 #include "trace.h"
 
-#include <QSet>
+#include <QHash>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,17 +113,28 @@ const Table kTables[] = {
      }},
 };
 
-// What makes two records of the table the same: its unique key, else the whole row.
-QStringList keyOf(const Table &table, const QStringList &fields)
+// Whether two records of the table are the same record: the same unique key or, for
+// a table without one, the same row.
+bool sameRecord(const Table &table, const QStringList &a, const QStringList &b)
 {
     if (table.uniqueKey.isEmpty()) {
-        return fields;
+        return a == b;
     }
-    QStringList key;
+    return std::all_of(table.uniqueKey.cbegin(), table.uniqueKey.cend(),
+                       [&](qsizetype field) { return a.value(field) == b.value(field); });
+}
+
+// A hash of what sameRecord compares, built without a copy of the record.
+size_t recordHash(const Table &table, const QStringList &fields)
+{
+    if (table.uniqueKey.isEmpty()) {
+        return qHash(fields);
+    }
+    size_t hash = 0;
     for (const qsizetype field : table.uniqueKey) {
-        key << fields.value(field);
+        hash = qHash(fields.value(field), hash);
     }
-    return key;
+    return hash;
 }
 
 // The records of a download reply that are to be stored, or why the reply cannot be used.
@@ -148,8 +161,11 @@ Parsed parse(const Table &table, const QString &reply, const QString &user_id)
             return parsed;
         }
     }
-    QSet<QStringList> seen;
+    // Where in parsed.records the first record of each hash stands.
+    QHash<size_t, qsizetype> firstWithHash;
+    qsizetype position = 0;
     for (QStringList &fields : records) {
+        ++position;
         if (fields.size() <= table.regiField) {
             parsed.status = Parsed::Status::Malformed;
             parsed.error = QStringLiteral("a record without its registration field");
@@ -171,14 +187,20 @@ Parsed parse(const Table &table, const QString &reply, const QString &user_id)
             continue;
         }
         // A record the server repeats is the same record, stored once, never a reason
-        // to keep the whole table back.
-        QStringList key = keyOf(table, fields);
-        if (seen.contains(key)) {
-            Trace::line(table.traceLabel + QStringLiteral("같은 기록을 한 번만 저장합니다: ") +
-                        key.join(QLatin1Char('=')));
+        // to keep the whole table back. Two records with one hash and different keys
+        // are all but unheard of; then every record stored so far is looked at.
+        const size_t hash = recordHash(table, fields);
+        const auto first = firstWithHash.constFind(hash);
+        const auto isRepeat = [&](const QStringList &stored) { return sameRecord(table, stored, fields); };
+        if (first != firstWithHash.cend() &&
+            (isRepeat(parsed.records.at(*first)) ||
+             std::any_of(parsed.records.cbegin(), parsed.records.cend(), isRepeat))) {
+            Trace::line(table.traceLabel + QStringLiteral("%1번째 기록은 앞의 기록과 같아 건너뜁니다").arg(position));
             continue;
         }
-        seen.insert(std::move(key));
+        if (first == firstWithHash.cend()) {
+            firstWithHash.insert(hash, parsed.records.size());
+        }
         parsed.records << fields;
     }
     return parsed;
