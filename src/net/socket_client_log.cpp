@@ -135,11 +135,14 @@ std::optional<QString> Socket_Client_log::request(const char *command, const QLi
     };
     const char *unsendableKey = nullptr;
     const std::optional<QString> text = requestText(command, fields, &unsendableKey);
-    const QByteArray payload = text ? Codec::toModifiedUtf8(*text) : QByteArray();
     if (m_measuring) {
-        m_refused = m_refused || !text || payload.size() > kMaxFrameBytes;
+        // Modified UTF-8 takes at most three bytes for each UTF-16 unit, so most requests
+        // fit without being encoded.
+        m_refused = m_refused || !text ||
+                    (text->size() * 3 > kMaxFrameBytes && Codec::toModifiedUtf8(*text).size() > kMaxFrameBytes);
         return std::nullopt;
     }
+    const QByteArray payload = text ? Codec::toModifiedUtf8(*text) : QByteArray();
     if (!m_socket) {
         return fail(m_used ? QStringLiteral("the connection was used already") : QStringLiteral("no connection"));
     }
