@@ -96,6 +96,9 @@ private:
     // Answers the summary with flags and each download from replies, by command.
     void serve(const Action &flags, const QHash<QString, Action> &downloads);
     QHash<QString, Action> goodDownloads() const;
+    // Flags every table and serves the good downloads, but reply for the table at
+    // position; what the download answers.
+    bool runWithReply(int position, const Action &reply);
     QList<QStringList> tables(const QString &user) const;
     QStringList downloadRequests(const QString &flags) const;
 
@@ -159,6 +162,15 @@ QHash<QString, Action> TestLoginDownload::goodDownloads() const
         downloads.insert(kCommands.at(i), Action::reply(kDownloads.at(i)));
     }
     return downloads;
+}
+
+bool TestLoginDownload::runWithReply(int position, const Action &reply)
+{
+    QHash<QString, Action> downloads = goodDownloads();
+    downloads.insert(kCommands.at(position), reply);
+    serve(Action::reply(QStringLiteral("ddddd")), downloads);
+    All_DataBase db;
+    return LoginDownload(db).run(QStringLiteral("011"), QStringLiteral("1234567"), kUser);
 }
 
 QList<QStringList> TestLoginDownload::tables(const QString &user) const
@@ -249,11 +261,7 @@ void TestLoginDownload::failureLeavesTableUnchanged()
 {
     QFETCH(int, table);
     QFETCH(Action, reply);
-    QHash<QString, Action> downloads = goodDownloads();
-    downloads.insert(kCommands.at(table), reply);
-    serve(Action::reply(QStringLiteral("ddddd")), downloads);
-    All_DataBase db;
-    QVERIFY(LoginDownload(db).run(QStringLiteral("011"), QStringLiteral("1234567"), kUser));
+    QVERIFY(runWithReply(table, reply));
 
     QList<QStringList> expected = kDownloaded;
     expected[table] = m_before.at(table);
@@ -289,11 +297,7 @@ void TestLoginDownload::repeatedRecordIsStoredOnce()
     QFETCH(int, table);
     QFETCH(QString, reply);
     QFETCH(QStringList, stored);
-    QHash<QString, Action> downloads = goodDownloads();
-    downloads.insert(kCommands.at(table), Action::reply(reply));
-    serve(Action::reply(QStringLiteral("ddddd")), downloads);
-    All_DataBase db;
-    QVERIFY(LoginDownload(db).run(QStringLiteral("011"), QStringLiteral("1234567"), kUser));
+    QVERIFY(runWithReply(table, Action::reply(reply)));
 
     QList<QStringList> expected = kDownloaded;
     expected[table] = stored;
@@ -315,11 +319,7 @@ void TestLoginDownload::tooWideRecordEndsSignIn()
 {
     QFETCH(int, table);
     QFETCH(QString, reply);
-    QHash<QString, Action> downloads = goodDownloads();
-    downloads.insert(kCommands.at(table), Action::reply(reply));
-    serve(Action::reply(QStringLiteral("ddddd")), downloads);
-    All_DataBase db;
-    QVERIFY(!LoginDownload(db).run(QStringLiteral("011"), QStringLiteral("1234567"), kUser));
+    QVERIFY(!runWithReply(table, Action::reply(reply)));
 
     const QList<QStringList> after = tables(kUser);
     QCOMPARE(after.mid(0, table), kDownloaded.mid(0, table));

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <climits>
+#include <functional>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -156,12 +157,17 @@ public:
         return m_said.contains(text);
     }
 
-    // What standard output holds now, at most max bytes, without waiting.
-    QByteArray readSome(qsizetype max)
+    // Reads standard output as a slow reader does, 4 KiB every tenth of a second (about
+    // 40 KB/s), until done answers true or the deadline passes.
+    QByteArray readSlowlyUntil(const std::function<bool()> &done, QDeadlineTimer deadline)
     {
-        QByteArray bytes(max, Qt::Uninitialized);
-        const ssize_t got = ::read(m_out, bytes.data(), size_t(max));
-        bytes.resize(got > 0 ? got : 0);
+        QByteArray bytes;
+        while (!done() && !deadline.hasExpired()) {
+            QByteArray some(4096, Qt::Uninitialized);
+            const ssize_t got = ::read(m_out, some.data(), size_t(some.size()));
+            bytes += some.left(got > 0 ? got : 0);
+            QThread::msleep(100);
+        }
         return bytes;
     }
 
@@ -546,12 +552,8 @@ void TestTrace::slowReaderCostsTheCallerNothing()
     constexpr int kLines = 70000;
     PipedChild child({QStringLiteral("slow-handing"), QString::number(kLines)});
     QVERIFY(child.pid() > 0);
-    QByteArray trace;
-    QDeadlineTimer handing(30000);
-    while (!child.said().contains("handed") && !handing.hasExpired()) {
-        trace += child.readSome(4096);
-        child.waitForSaid("handed", QDeadlineTimer(100));
-    }
+    QByteArray trace =
+        child.readSlowlyUntil([&] { return child.waitForSaid("handed", QDeadlineTimer(1)); }, QDeadlineTimer(30000));
     QVERIFY2(child.said().contains("handed"), "the caller waited for the reader");
     qInfo("%s", child.said().trimmed().constData());
     trace += child.readUntil("줄을 버렸습니다\n", QDeadlineTimer(30000));
@@ -571,12 +573,7 @@ void TestTrace::slowReaderHoldsUpTheEndBriefly()
     constexpr int kLines = 30000;
     PipedChild child({QStringLiteral("slow-end"), QString::number(kLines)});
     QVERIFY(child.pid() > 0);
-    QByteArray trace;
-    QDeadlineTimer reading(30000);
-    while (!child.hasEnded() && !reading.hasExpired()) {
-        trace += child.readSome(4096);
-        QThread::msleep(100);
-    }
+    QByteArray trace = child.readSlowlyUntil([&] { return child.hasEnded(); }, QDeadlineTimer(30000));
     QVERIFY2(child.hasEnded(), "the end waited for the slow reader");
     QVERIFY(WIFEXITED(child.status()));
     QCOMPARE(WEXITSTATUS(child.status()), 0);
