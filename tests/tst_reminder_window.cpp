@@ -33,6 +33,7 @@ private Q_SLOTS:
     void bookingStopsBeforeAnyTraffic_data();
     void bookingStopsBeforeAnyTraffic();
     void refusedReminderStaysInTheWindow();
+    void bookingForTheJuniorDevice_data();
     void bookingForTheJuniorDevice();
     void unwrittenLog_data();
     void unwrittenLog();
@@ -69,7 +70,6 @@ const QString kOwnGroup = QStringLiteral("011");
 const QString kOwnRest = QStringLiteral("9998888");
 const QString kLoginTime = QStringLiteral("2026-03-20 09:55:00");
 const QString kNotices = QStringLiteral("cmd=notice&nnn=eee");
-const QString kCharge = QStringLiteral("cmd=charge&tel_grp=011&tel_no=9998888");
 const QString kFailed = QStringLiteral("예약 발송 메시지가 전송실패 되었습니다.다시 시도하세요");
 const QString kKimText = QStringLiteral("Corvella알림서비스입니다.1990-04-02은 김철수의 생일입니다.");
 const QString kLongName = QStringLiteral("이영희이영희이영희이영희이영희");
@@ -77,6 +77,13 @@ const QString kBooked = QStringLiteral("예약이 성공적으로 처리되었�
 const QString kNoTiming = QStringLiteral(
     "기념일 알림 시각이 정해지지 않았습니다.\n설정에서 기념일 알림설정의 일, 시, 분을 먼저 선택하십시요.");
 const QString kUnlogged = QStringLiteral("전송된 메시지 2건이 발송 내역에 기록되지 않았습니다.");
+
+QString chargeRequest(const QString &tel_grp)
+{
+    return QStringLiteral("cmd=charge&tel_grp=%1&tel_no=9998888").arg(tel_grp);
+}
+
+const QString kOwnCharge = chargeRequest(kOwnGroup);
 
 QString confirmRequest(const QString &tel_grp, const QString &tel_no, const QString &date)
 {
@@ -110,7 +117,7 @@ void TestReminderWindow::init()
         if (request == kNotices) {
             return FakeAccountServer::Action::reply(QStringLiteral("서버 점검 안내&&새 요금제 안내&"));
         }
-        if (request == kCharge) {
+        if (request.startsWith(QLatin1String("cmd=charge&"))) {
             return FakeAccountServer::Action::reply(m_balance);
         }
         if (request.startsWith(QLatin1String("cmd=upt_memo_mst"))) {
@@ -279,8 +286,8 @@ void TestReminderWindow::bookingThroughGateway()
     QCOMPARE(confirmed(), QStringList({"3334444|1985-04-15|" + kLoginTime, "1112222|1990-04-02|" + kLoginTime}));
     QStringList requests = requestsAfter(6);
     QCOMPARE(requests.size(), 6);
-    QCOMPARE(requests.first(2), QStringList({kNotices, kCharge}));
-    QCOMPARE(requests.mid(4), QStringList({"cmd=update_charge&charge=0&tel_grp=011&tel_no=9998888", kCharge}));
+    QCOMPARE(requests.first(2), QStringList({kNotices, kOwnCharge}));
+    QCOMPARE(requests.mid(4), QStringList({"cmd=update_charge&charge=0&tel_grp=011&tel_no=9998888", kOwnCharge}));
     requests = requests.mid(2, 2);
     requests.sort();
     QCOMPARE(requests, QStringList({confirmRequest("016", "1112222", "1990-04-02"),
@@ -300,28 +307,33 @@ void TestReminderWindow::bookingStopsBeforeAnyTraffic_data()
     QTest::addColumn<QString>("balance");
     QTest::addColumn<bool>("tick");
     QTest::addColumn<bool>("timing");
+    QTest::addColumn<QString>("ownGroup");
     QTest::addColumn<QStringList>("boxes");
 
+    const QString own = kOwnGroup;
     QTest::newRow("nothing ticked") << "1"
-                                    << "1000" << false << true
+                                    << "1000" << false << true << own
                                     << QStringList{QStringLiteral("자료가 없거나 선택된 기념일이 없습니다.")};
     QTest::newRow("one coin short") << "1"
-                                    << "39" << true << true
+                                    << "39" << true << true << own
                                     << QStringList{
                                            QStringLiteral("잔액이 부족하여 예약할 수 없습니다. 코인을 충전하세요.")};
     QTest::newRow("balance not a number") << "1"
-                                          << "" << true << true << QStringList();
+                                          << "" << true << true << own << QStringList();
     QTest::newRow("no reminder timing") << "1"
-                                        << "1000" << true << false << QStringList{kNoTiming};
+                                        << "1000" << true << false << own << QStringList{kNoTiming};
     QTest::newRow("no reminder timing, junior device") << "2"
-                                                       << "1000" << true << false << QStringList{kNoTiming};
+                                                       << "1000" << true << false << own << QStringList{kNoTiming};
+    QTest::newRow("own number the gateway refuses") << "1"
+                                                    << "1000" << true << true << "010" << QStringList{kFailed};
     QTest::newRow("unknown sending method") << "3"
-                                            << "1000" << true << true << QStringList();
+                                            << "1000" << true << true << own << QStringList();
     QTest::newRow("unknown sending method, nothing ticked")
         << "3"
-        << "1000" << false << true << QStringList{QStringLiteral("자료가 없거나 선택된 기념일이 없습니다.")};
-    QTest::newRow("no sending-method row") << QString() << "1000" << true << true << QStringList();
-    QTest::newRow("no sending-method row, nothing ticked") << QString() << "1000" << false << true << QStringList();
+        << "1000" << false << true << own << QStringList{QStringLiteral("자료가 없거나 선택된 기념일이 없습니다.")};
+    QTest::newRow("no sending-method row") << QString() << "1000" << true << true << own << QStringList();
+    QTest::newRow("no sending-method row, nothing ticked")
+        << QString() << "1000" << false << true << own << QStringList();
 }
 
 void TestReminderWindow::bookingStopsBeforeAnyTraffic()
@@ -330,6 +342,7 @@ void TestReminderWindow::bookingStopsBeforeAnyTraffic()
     QFETCH(QString, balance);
     QFETCH(bool, tick);
     QFETCH(bool, timing);
+    QFETCH(QString, ownGroup);
     QFETCH(QStringList, boxes);
 
     if (method.isNull()) {
@@ -340,6 +353,7 @@ void TestReminderWindow::bookingStopsBeforeAnyTraffic()
     if (!timing) {
         QVERIFY(m_env.exec(QStringLiteral("DELETE FROM code_mst WHERE code_grp = '300'")));
     }
+    QVERIFY(m_env.exec(QStringLiteral("UPDATE user_mst SET tel_grp = ? WHERE user_id = 'tester'"), {ownGroup}));
     m_balance = balance;
     openWindow();
     if (tick) {
@@ -350,7 +364,7 @@ void TestReminderWindow::bookingStopsBeforeAnyTraffic()
     button("JButton2")->click();
 
     QCOMPARE(m_boxes.texts(), boxes);
-    QCOMPARE(requestsAfter(2), QStringList({kNotices, kCharge}));
+    QCOMPARE(requestsAfter(2), QStringList({kNotices, chargeRequest(ownGroup)}));
     QVERIFY(m_gateway.waitUntilIdle());
     QCOMPARE(m_gateway.connections(), 0);
     QVERIFY(logRows().isEmpty());
@@ -381,8 +395,8 @@ void TestReminderWindow::refusedReminderStaysInTheWindow()
     QCOMPARE(logRows(),
              QStringList{"42|tester|없음|011|9998888|0119998888|나주인|" + kKimText + "|2|1|2|2026-03-30 09:30:00"});
     QCOMPARE(confirmed(), QStringList{"1112222|1990-04-02|" + kLoginTime});
-    QCOMPARE(requestsAfter(5), QStringList({kNotices, kCharge, confirmRequest("016", "1112222", "1990-04-02"),
-                                            "cmd=update_charge&charge=980&tel_grp=011&tel_no=9998888", kCharge}));
+    QCOMPARE(requestsAfter(5), QStringList({kNotices, kOwnCharge, confirmRequest("016", "1112222", "1990-04-02"),
+                                            "cmd=update_charge&charge=980&tel_grp=011&tel_no=9998888", kOwnCharge}));
     QVERIFY(m_window->isVisible());
     QCOMPARE(tableRows(), QStringList{"v|1985-04-15|결혼기념일|" + kLongName + "|0173334444"});
     QCOMPARE(reloads.size(), 1);
@@ -390,9 +404,20 @@ void TestReminderWindow::refusedReminderStaysInTheWindow()
     QCOMPARE(m_main->msg_jtxt_charge()->text(), QStringLiteral("980"));
 }
 
+void TestReminderWindow::bookingForTheJuniorDevice_data()
+{
+    QTest::addColumn<QString>("ownGroup");
+
+    QTest::newRow("own number the gateway knows") << kOwnGroup;
+    // Nothing goes to the gateway, so its table of carriers does not apply.
+    QTest::newRow("own number the gateway refuses") << "010";
+}
+
 void TestReminderWindow::bookingForTheJuniorDevice()
 {
+    QFETCH(QString, ownGroup);
     QVERIFY(m_env.exec(QStringLiteral("UPDATE code_mst SET code_valu = '2' WHERE code_grp = '200'")));
+    QVERIFY(m_env.exec(QStringLiteral("UPDATE user_mst SET tel_grp = ? WHERE user_id = 'tester'"), {ownGroup}));
     m_balance = QStringLiteral("0"); // no charge check under this method
     openWindow();
     tickAll();
@@ -415,7 +440,7 @@ void TestReminderWindow::bookingForTheJuniorDevice()
     QCOMPARE(requests.size(), 5); // notices, balance, two confirmations, balance again
     QVERIFY(requests.filter(QStringLiteral("update_charge")).isEmpty());
     QCOMPARE(requests.filter(QStringLiteral("cmd=upt_memo_mst")).size(), 2);
-    QCOMPARE(requests.last(), kCharge);
+    QCOMPARE(requests.last(), chargeRequest(ownGroup));
     QVERIFY(m_window->isHidden());
 }
 
@@ -459,7 +484,7 @@ void TestReminderWindow::unwrittenLog()
         QVERIFY(m_gateway.waitUntilIdle());
         QCOMPARE(m_gateway.connections(), 0);
         QVERIFY(confirmed().isEmpty());
-        QCOMPARE(requestsAfter(2), QStringList({kNotices, kCharge}));
+        QCOMPARE(requestsAfter(2), QStringList({kNotices, kOwnCharge}));
         QVERIFY(m_window->isVisible());
         QCOMPARE(tableRows(), rowsBefore);
     }

@@ -100,9 +100,11 @@ NewsModel::Booking NewsModel::confirm_Resv()
         }
     }
     // Everything that could stop a reminder is checked before the first one goes out.
-    if (!Socket_Client::isValidReceiver(ownNumber) || !Socket_Client::isValidCallback(ownNumber)) {
-        Trace::line(QStringLiteral("기념일 예약 중단: 본인 전화번호가 올바르지 않습니다"));
-        return {};
+    // The gateway's number table applies only where the reminders go through it; a
+    // refusal books nothing and says so, as a refused reminder does.
+    if (throughGateway && (!Socket_Client::isValidReceiver(ownNumber) || !Socket_Client::isValidCallback(ownNumber))) {
+        Trace::line(QStringLiteral("기념일 예약 중단: 게이트웨이가 받지 않는 본인 전화번호입니다"));
+        return {Result::Incomplete, 0};
     }
     for (Reminder &reminder : ticked) {
         const std::optional<QDateTime> moment = sendMoment(reminder.date);

@@ -20,7 +20,7 @@ public:
         LowBalance,    // the balance does not cover one price per ticked reminder
         Confirmed,     // every ticked reminder was booked, at least one confirmed by the server
         Silent,        // nothing confirmed, or the booking could not start (traced)
-        Incomplete,    // some ticked reminders could not be booked; they stay in the table
+        Incomplete,    // some or all ticked reminders could not be booked; they stay in the table
         NoTiming,      // the subscriber has not chosen a reminder time; nothing was booked
     };
     struct Booking
