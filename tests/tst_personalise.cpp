@@ -25,10 +25,16 @@ void TestPersonalise::oneText_data()
     QTest::newRow("[n]T") << "[n] hello" << true << "Kim hello";
     QTest::newRow("T[n]U") << "dear [n], hi" << true << "dear Kim, hi";
     QTest::newRow("T[n]") << "hello [n]" << true << "hello Kim";
-    QTest::newRow("[n]T[n]U: first placeholder vanishes") << "[n]A[n]B" << true << "AKimB";
-    QTest::newRow("T[n]U[n]V: V dropped") << "A[n]B[n]C" << true << "AKimB";
+    QTest::newRow("[n]T[n]U: every placeholder filled") << "[n]A[n]B" << true << "KimAKimB";
+    QTest::newRow("T[n]U[n]V: nothing dropped") << "A[n]B[n]C" << true << "AKimBKimC";
+    QTest::newRow("two names in Hangul") << "[n]님, 축하합니다. [n]님께만 드리는 쿠폰입니다." << true
+                                         << "Kim님, 축하합니다. Kim님께만 드리는 쿠폰입니다.";
+    QTest::newRow("three placeholders") << "안녕하세요 [n]님. 오늘은 [n]님의 날! [n]" << true
+                                        << "안녕하세요 Kim님. 오늘은 Kim님의 날! Kim";
+    QTest::newRow("placeholders side by side") << "[n][n] hi" << true << "KimKim hi";
     QTest::newRow("[n] alone") << "[n]" << false << "";
     QTest::newRow("placeholders only") << "[n][n]" << false << "";
+    QTest::newRow("a bracket split by a placeholder") << "[[n]n]" << true << "[Kimn]";
     QTest::newRow("no placeholder") << "hello" << true << "hello";
     QTest::newRow("other brackets and n stay") << "[x] n [N] [n]!" << true << "[x] n [N] Kim!";
 }

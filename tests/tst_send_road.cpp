@@ -52,6 +52,7 @@ private Q_SLOTS:
     void refusedPieceInTheMiddle();
     void retryReachesOnlyTheRest_data();
     void retryReachesOnlyTheRest();
+    void pickedRecipientsGetTheirNames_data();
     void pickedRecipientsGetTheirNames();
     void namesStayWithTheirNumbers_data();
     void namesStayWithTheirNumbers();
@@ -567,20 +568,44 @@ void TestSendRoad::retryReachesOnlyTheRest()
     QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=940&tel_grp=011&tel_no=9998888"});
 }
 
+void TestSendRoad::pickedRecipientsGetTheirNames_data()
+{
+    QTest::addColumn<QString>("message");
+    // The text each recipient gets, "%1" standing for its name.
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one placeholder") << "hi [n]!"
+                                     << "hi %1!";
+    QTest::newRow("two placeholders, the first at the start") << "[n]님, 축하합니다. [n]님께만 드리는 쿠폰입니다."
+                                                              << "%1님, 축하합니다. %1님께만 드리는 쿠폰입니다.";
+    QTest::newRow("two placeholders inside the text") << "안녕하세요 [n]님. 오늘은 [n]님의 날! 행복한 하루 보내세요."
+                                                      << "안녕하세요 %1님. 오늘은 %1님의 날! 행복한 하루 보내세요.";
+}
+
+// Every placeholder takes the recipient's name: what goes out, what the history keeps
+// and what is charged are the whole text.
 void TestSendRoad::pickedRecipientsGetTheirNames()
 {
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+
     m_window->messageCard()->setPicked({"0111111111", "0162222222"}, {"family", "work"},
-                                       {QStringLiteral("Kim Ann"), QStringLiteral("Lee")});
+                                       {QStringLiteral("Kim Ann"), QStringLiteral("이민수")});
     QCOMPARE(m_window->msg_jtxt_reciever()->text(), QStringLiteral("0111111111,0162222222,"));
-    m_window->msg_jtxta_message()->setPlainText(QStringLiteral("hi [n]!"));
+    m_window->msg_jtxta_message()->setPlainText(message);
     m_window->setBalance(QStringLiteral("1000"));
 
     m_window->send_msg();
 
-    QCOMPARE(gatewayLines(), QStringList({line("11", "1111111", "hi Kim Ann!", kImmediate),
-                                          line("16", "2222222", "hi Lee!", kImmediate)}));
-    QCOMPARE(logRows(), QStringList({"42|family|011|1111111|0212345678|Kim Ann|hi Kim Ann!|0|<null>|tester",
-                                     "43|work|016|2222222|0212345678|Lee|hi Lee!|0|<null>|tester"}));
+    const QString kim = text.arg(QStringLiteral("Kim Ann"));
+    const QString lee = text.arg(QStringLiteral("이민수"));
+    QCOMPARE(m_boxes.texts(), QStringList{kSent});
+    QCOMPARE(gatewayLines(),
+             QStringList({line("11", "1111111", kim, kImmediate), line("16", "2222222", lee, kImmediate)}));
+    QCOMPARE(logRows(), QStringList({"42|family|011|1111111|0212345678|Kim Ann|" + kim + "|0|<null>|tester",
+                                     "43|work|016|2222222|0212345678|이민수|" + lee + "|0|<null>|tester"}));
+    QVERIFY(m_account.waitForRequests(1));
+    QCOMPARE(m_account.requestTexts(), QStringList{"cmd=update_charge&charge=960&tel_grp=011&tel_no=9998888"});
     QVERIFY(m_window->msg_jtxt_club()->text().isEmpty());
     QVERIFY(m_window->msg_jtxt_username()->text().isEmpty());
 }

@@ -111,14 +111,14 @@ std::optional<QString> personalise(const QString &message, const QString &name)
     if (!message.contains(kPlaceholder)) {
         return message;
     }
-    const QStringList pieces = message.split(kPlaceholder, Qt::SkipEmptyParts);
-    if (pieces.size() >= 2) {
-        return pieces.at(0) + name + pieces.at(1);
+    // Every placeholder takes the name, so nothing the subscriber wrote is dropped or moved.
+    QString text = message;
+    text.replace(kPlaceholder, name);
+    // Placeholders alone carry no message.
+    if (text.size() == qsizetype(message.count(kPlaceholder)) * name.size()) {
+        return std::nullopt;
     }
-    if (pieces.size() == 1) {
-        return message.startsWith(kPlaceholder) ? name + pieces.at(0) : pieces.at(0) + name;
-    }
-    return std::nullopt;
+    return text;
 }
 
 std::optional<QStringList> personaliseAll(const QString &message, const QStringList &names, qsizetype count)

@@ -40,8 +40,8 @@ struct Pick
 // than it was picked). A number that was not picked gets a null group and name.
 QList<Pick> pairByNumber(const QList<Pick> &picked, const QStringList &numbers);
 
-// One recipient's text with "[n]" filled with the name; nullopt when none can be
-// built (the message is placeholders only).
+// One recipient's text with every "[n]" replaced by the name; nullopt when none can
+// be built (the message is placeholders only).
 std::optional<QString> personalise(const QString &message, const QString &name);
 // One text per recipient, name i for recipient i; nullopt when any recipient has
 // no text (a null name or none at its place, or nothing around the placeholder).
