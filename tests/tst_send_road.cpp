@@ -39,7 +39,8 @@ private Q_SLOTS:
     void immediateToTwoTypedNumbers();
     void reserved_data();
     void reserved();
-    void invalidReservationDate();
+    void invalidReservationMoment_data();
+    void invalidReservationMoment();
     void refused_data();
     void refused();
     void refusedNumberIsSelected_data();
@@ -236,6 +237,8 @@ void TestSendRoad::reserved_data()
                              << "2026-12-25 18:30:00";
     QTest::newRow("hour 24 is the next day") << QStringList{"2026", "12", "31", "24", "00"} << "202701010000"
                                              << "2027-01-01 00:00:00";
+    QTest::newRow("the next minute") << QStringList{"2026", "03", "10", "09", "01"} << "202603100901"
+                                     << "2026-03-10 09:01:00";
 }
 
 void TestSendRoad::reserved()
@@ -276,10 +279,30 @@ void TestSendRoad::reserved()
     QCOMPARE(m_window->msg_jtxt_charge()->text(), QStringLiteral("960"));
 }
 
-void TestSendRoad::invalidReservationDate()
+void TestSendRoad::invalidReservationMoment_data()
 {
-    child<QComboBox>("msg_jcbx_month")->setCurrentText(QStringLiteral("02"));
-    child<QComboBox>("msg_jcbx_date")->setCurrentText(QStringLiteral("31"));
+    QTest::addColumn<QStringList>("items");
+
+    // The clock stands at 2026-03-10 09:00.
+    QTest::newRow("a date that does not exist") << QStringList{"2026", "02", "31", "12", "00"};
+    QTest::newRow("the combos as they open") << QStringList{"2026", "01", "01", "01", "01"};
+    QTest::newRow("the present minute") << QStringList{"2026", "03", "10", "09", "00"};
+    QTest::newRow("a minute ago") << QStringList{"2026", "03", "10", "08", "59"};
+    QTest::newRow("hour 24 of the day before") << QStringList{"2026", "03", "09", "24", "00"};
+}
+
+// A reservation that cannot be kept is refused before connecting: never sent at once
+// and reported as reserved.
+void TestSendRoad::invalidReservationMoment()
+{
+    QFETCH(QStringList, items);
+    const QList<QComboBox *> combos = {child<QComboBox>("msg_jcbx_year"), child<QComboBox>("msg_jcbx_month"),
+                                       child<QComboBox>("msg_jcbx_date"), child<QComboBox>("msg_jcbx_hours"),
+                                       child<QComboBox>("msg_jcbx_minute")};
+    for (int i = 0; i < combos.size(); ++i) {
+        combos.at(i)->setCurrentText(items.at(i));
+        QCOMPARE(combos.at(i)->currentText(), items.at(i));
+    }
     child<QRadioButton>("msg_jrbtn_reserved")->setChecked(true);
     fill(QStringLiteral("0111111111"), QStringLiteral("meet"));
 
@@ -290,6 +313,7 @@ void TestSendRoad::invalidReservationDate()
     QVERIFY(logRows().isEmpty());
     QVERIFY(accountStaysSilent());
     QCOMPARE(m_window->msg_jtxta_message()->toPlainText(), QStringLiteral("meet"));
+    QVERIFY(child<QRadioButton>("msg_jrbtn_reserved")->isChecked());
 }
 
 void TestSendRoad::refused_data()

@@ -362,7 +362,7 @@ void MessageCard::send_msg()
         const std::optional<QDateTime> moment =
             ReservationMoment::fromParts(m_year->currentText(), m_month->currentText(), m_date->currentText(),
                                          m_hours->currentText(), m_minute->currentText());
-        if (!moment) {
+        if (!moment || !ReservationMoment::isAhead(*moment, Clock::instance().now())) {
             MessageBoxes::warning(owner, kBadMoment);
             m_date->setFocus();
             return;

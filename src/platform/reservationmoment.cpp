@@ -53,6 +53,12 @@ std::optional<QDateTime> fromLogText(const QString &text)
     return std::nullopt;
 }
 
+bool isAhead(const QDateTime &moment, const QDateTime &now)
+{
+    const QTime time = now.time();
+    return moment > QDateTime(now.date(), QTime(time.hour(), time.minute()));
+}
+
 QString gatewayDigits(const QDateTime &moment)
 {
     return moment.toString(QStringLiteral("yyyyMMddHHmm"));

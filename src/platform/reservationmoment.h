@@ -19,6 +19,10 @@ std::optional<QDateTime> fromParts(const QString &year, const QString &month, co
 // The log's reservation texts: "MM/dd/yyyy HH:mm" (send card) or "yy/MM/dd HH:mm" (reminders).
 std::optional<QDateTime> fromLogText(const QString &text);
 
+// Whether the moment lies after the minute that now falls in. A reservation for the
+// present minute or an earlier one would go out at once, not as reserved.
+bool isAhead(const QDateTime &moment, const QDateTime &now);
+
 // yyyyMMddHHmm, as the gateway's rdate expects.
 QString gatewayDigits(const QDateTime &moment);
 
