@@ -27,6 +27,7 @@ const QString kJumin1 = QStringLiteral("900101");
 const QString kJumin2 = QStringLiteral("2345670");
 const QString kPassword = QStringLiteral("s3cr3t,pw");
 const QString kNoMatch = QStringLiteral("입력하신 정보가 일치하지 않습니다");
+const QString kMaintenance = QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요");
 const QString kSent = QStringLiteral("비밀번호 메시지가 발송되었습니다.");
 const QString kFailed = QStringLiteral("비밀번호 메시지 발송에 실패하였습니다. 다시 시도하세요");
 const QString kLogColumns = QStringLiteral(
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void fieldChecks_data();
     void fieldChecks();
     void structureCharactersRefused();
+    void hintRoadWithoutMatch_data();
     void hintRoadWithoutMatch();
     void hintRoadOpensAnswerDialog();
     void hintAnswer_data();
@@ -106,7 +108,7 @@ void TestPasswordRecovery::answer(const QString &phone, const QString &price)
             return phone.isNull() ? Action::closeWithoutReply() : Action::reply(phone);
         }
         if (request.startsWith(QLatin1String("cmd=price&"))) {
-            return Action::reply(price);
+            return price.isNull() ? Action::closeWithoutReply() : Action::reply(price);
         }
         if (request == QLatin1String("cmd=version_check")) {
             return Action::reply(QStringLiteral("261201"));
@@ -184,9 +186,25 @@ void TestPasswordRecovery::structureCharactersRefused()
     QVERIFY(m_server.requestTexts().isEmpty());
 }
 
+void TestPasswordRecovery::hintRoadWithoutMatch_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("beep");
+
+    QTest::newRow("no such member") << true << "CORVELLA - WARNING" << kNoMatch << true;
+    // The typed data are not wrong when nobody answered.
+    QTest::newRow("server gone") << false << "알림" << kMaintenance << false;
+}
+
 void TestPasswordRecovery::hintRoadWithoutMatch()
 {
-    m_server.setDefaultAction(Action::emptyFrame());
+    QFETCH(bool, answered);
+    QFETCH(QString, caption);
+    QFETCH(QString, message);
+    QFETCH(bool, beep);
+    m_server.setDefaultAction(answered ? Action::emptyFrame() : Action::closeWithoutReply());
     Search_passwd1 dialog;
     dialog.show();
     fill(dialog, QStringLiteral(" 김철수 "));
@@ -194,8 +212,9 @@ void TestPasswordRecovery::hintRoadWithoutMatch()
 
     QCOMPARE(m_server.requestTexts(),
              QStringList{QStringLiteral("cmd=member_hint&id=kim&name=김철수&jumin=9001012345670")});
-    QCOMPARE(m_boxes.texts(), QStringList{kNoMatch});
-    QVERIFY(m_boxes.boxes.first().beep);
+    QCOMPARE(m_boxes.texts(), QStringList{message});
+    QCOMPARE(m_boxes.boxes.first().caption, caption);
+    QCOMPARE(m_boxes.boxes.first().beep, beep);
     QVERIFY(dialog.isVisible());
     QCOMPARE(field(dialog, "JtxtName")->text(), QStringLiteral(" 김철수 "));
 }
@@ -239,7 +258,8 @@ void TestPasswordRecovery::hintAnswer_data()
     QTest::newRow("reply without comma") << QStringLiteral("서울") << QStringLiteral("서울") << mismatch << true
                                          << false;
     QTest::newRow("empty expected answer") << QStringLiteral(",pw") << QString() << mismatch << true << false;
-    QTest::newRow("server gone") << QString() << QStringLiteral("서울") << mismatch << true << false;
+    // Nobody answered: the typed answer is not wrong, and the dialog stays for another try.
+    QTest::newRow("server gone") << QString() << QStringLiteral("서울") << kMaintenance << false << false;
 }
 
 void TestPasswordRecovery::hintAnswer()
@@ -259,7 +279,8 @@ void TestPasswordRecovery::hintAnswer()
     QCOMPARE(m_server.requestTexts(),
              QStringList{QStringLiteral("cmd=member_answer&jumin=9001012345670&hint=첫 학교는?")});
     QCOMPARE(m_boxes.texts(), QStringList{message});
-    QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("CORVELLA - WARNING"));
+    QCOMPARE(m_boxes.boxes.first().caption,
+             message == kMaintenance ? QStringLiteral("알림") : QStringLiteral("CORVELLA - WARNING"));
     QCOMPARE(m_boxes.boxes.first().beep, beep);
     QCOMPARE(dialog.isVisible(), !closed);
 }
@@ -406,22 +427,28 @@ void TestPasswordRecovery::smsRoadMalformedPhoneReply_data()
 {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("n") << QStringLiteral("n") << QStringList{kNoMatch};
-    QTest::newRow("server gone") << QString() << QStringList{};
-    QTest::newRow("three pieces") << QStringLiteral("011,1234567,100") << QStringList{};
-    QTest::newRow("five pieces") << QStringLiteral("011,1234567,100,pw,x") << QStringList{};
-    QTest::newRow("an empty piece") << QStringLiteral("011,,100,pw") << QStringList{};
-    QTest::newRow("unknown carrier prefix") << QStringLiteral("010,1234567,100,pw") << QStringList{};
-    QTest::newRow("rest not digits") << QStringLiteral("011,12345x7,100,pw") << QStringList{};
-    QTest::newRow("balance not numeric") << QStringLiteral("011,1234567,1백,pw") << QStringList{};
-    QTest::newRow("negative balance") << QStringLiteral("011,1234567,-100,pw") << QStringList{};
+    QTest::addColumn<QString>("price");
+    QTest::newRow("n") << QStringLiteral("n") << QStringList{kNoMatch} << QStringLiteral("20");
+    QTest::newRow("server gone") << QString() << QStringList{kMaintenance} << QStringLiteral("20");
+    QTest::newRow("server gone before the price")
+        << QStringLiteral("011,1234567,100,pw") << QStringList{kMaintenance} << QString();
+    QTest::newRow("three pieces") << QStringLiteral("011,1234567,100") << QStringList{} << QStringLiteral("20");
+    QTest::newRow("five pieces") << QStringLiteral("011,1234567,100,pw,x") << QStringList{} << QStringLiteral("20");
+    QTest::newRow("an empty piece") << QStringLiteral("011,,100,pw") << QStringList{} << QStringLiteral("20");
+    QTest::newRow("unknown carrier prefix")
+        << QStringLiteral("010,1234567,100,pw") << QStringList{} << QStringLiteral("20");
+    QTest::newRow("rest not digits") << QStringLiteral("011,12345x7,100,pw") << QStringList{} << QStringLiteral("20");
+    QTest::newRow("balance not numeric") << QStringLiteral("011,1234567,1백,pw") << QStringList{}
+                                         << QStringLiteral("20");
+    QTest::newRow("negative balance") << QStringLiteral("011,1234567,-100,pw") << QStringList{} << QStringLiteral("20");
 }
 
 void TestPasswordRecovery::smsRoadMalformedPhoneReply()
 {
     QFETCH(QString, reply);
     QFETCH(QStringList, messages);
-    answer(reply);
+    QFETCH(QString, price);
+    answer(reply, price);
     Search_passwd1 dialog;
     dialog.show();
     fill(dialog);

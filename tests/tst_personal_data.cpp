@@ -19,6 +19,7 @@ namespace {
 
 const QString kNameReply = QStringLiteral("김철수,8001011000008");
 const QString kMember = QStringLiteral("yes&0111234567&x&김철수&kim@example.com&50000&x&2026-12-16 10:00:00&20");
+const QString kMaintenance = QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요");
 const QString kOldRow = QStringLiteral("011|1234567|kim|김철수|kim@example.com|2020-01-01 00:00:00");
 
 } // namespace
@@ -132,12 +133,19 @@ void TestPersonalData::openingFails_data()
     QTest::newRow("server gone") << QString();
 }
 
+// Without the server's name and resident number the form cannot open; the subscriber
+// is told so instead of a button that seems dead.
 void TestPersonalData::openingFails()
 {
     QFETCH(QString, reply);
     answerName(reply);
     QVERIFY(!Member_Modify::create());
     QVERIFY(m_boxes.boxes.isEmpty());
+
+    Member_Modify::openModal(nullptr);
+
+    QCOMPARE(m_boxes.texts(), QStringList{kMaintenance});
+    QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
 }
 
 void TestPersonalData::okChecks_data()
@@ -321,13 +329,13 @@ void TestPersonalData::informationCardButtonOpensDialog()
     main->findChild<QPushButton *>(QStringLiteral("mf_jbtn_person_modify"))->click();
     QCOMPARE(opened, QStringLiteral("Member_Modify|김철수"));
 
-    // When the server cannot give the name, the button does nothing visible.
+    // When the server cannot give the name, the button says so and opens nothing.
     opened.clear();
     answerName(QString());
     m_server.setDefaultAction(Action::reply(kMember));
     main->findChild<QPushButton *>(QStringLiteral("mf_jbtn_person_modify"))->click();
     QVERIFY(opened.isEmpty());
-    QVERIFY(m_boxes.boxes.isEmpty());
+    QCOMPARE(m_boxes.texts(), QStringList{kMaintenance});
 }
 
 QTEST_MAIN(TestPersonalData)

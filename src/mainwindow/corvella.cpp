@@ -316,9 +316,8 @@ void Corvella::msg_JButton1_actionPerformed()
 
 void Corvella::mf_jbtn_person_modify_actionPerformed()
 {
-    // The dialog swallows its own failures, so the button then does nothing visible.
     if (m_personalDataOpener) {
-        m_personalDataOpener();
+        m_personalDataOpener(this);
     }
 }
 

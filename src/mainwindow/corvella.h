@@ -59,7 +59,7 @@ public:
 
     // The personal-data button opens the dialog through this; the sign-in, which
     // owns the account dialogs, installs it.
-    void setPersonalDataOpener(std::function<void()> opener) { m_personalDataOpener = std::move(opener); }
+    void setPersonalDataOpener(std::function<void(QWidget *)> opener) { m_personalDataOpener = std::move(opener); }
 
     void send_msg();
     // Re-reads the reservation and sent lists when the history card is in view; one out
@@ -113,7 +113,7 @@ private:
     InfoCard *m_infoCard = nullptr;
     MessageCard *m_messageCard = nullptr;
     AddressBookCard *m_addressBookCard = nullptr;
-    std::function<void()> m_personalDataOpener;
+    std::function<void(QWidget *)> m_personalDataOpener;
     HistoryCard *m_historyCard = nullptr;
     SettingsCard *m_settingsCard = nullptr;
 };

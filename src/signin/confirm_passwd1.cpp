@@ -42,6 +42,11 @@ void Confirm_passwd1::JButton1_actionPerformed()
     const QString answer = JtxtAnswer->text();
     Socket_Client_log client;
     const std::array<QString, 2> expected = client.getAnswer(m_jumin, Jtxtquestion->text());
+    // Without an answer the typed one is not wrong: the server is not there.
+    if (client.failed()) {
+        MessageBoxes::serverUnreachable(this);
+        return;
+    }
     // A reply without an expected answer or without a password matches nothing.
     if (!expected[0].isEmpty() && !expected[1].isNull() && answer == expected[0]) {
         MessageBoxes::warning(this, QStringLiteral("'") + m_name + QStringLiteral("'님께서 요청하신 비밀번호는 [") +

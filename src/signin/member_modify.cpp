@@ -36,11 +36,15 @@ std::unique_ptr<Member_Modify> Member_Modify::create()
     return dialog;
 }
 
-void Member_Modify::openModal()
+void Member_Modify::openModal(QWidget *parent)
 {
-    if (const std::unique_ptr<Member_Modify> dialog = create()) {
-        dialog->exec();
+    const std::unique_ptr<Member_Modify> dialog = create();
+    if (!dialog) {
+        // The button must not seem dead: without the server's data the form cannot open.
+        MessageBoxes::serverUnreachable(parent);
+        return;
     }
+    dialog->exec();
 }
 
 bool Member_Modify::load()

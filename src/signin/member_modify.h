@@ -17,8 +17,9 @@ public:
     // The dialog filled for the signed-in member; null when the server's name and
     // resident number cannot be had.
     static std::unique_ptr<Member_Modify> create();
-    // Opens the dialog modally; when it cannot be opened nothing visible happens.
-    static void openModal();
+    // Opens the dialog modally; when the server's data cannot be had, says that the
+    // server cannot be reached instead, in a notice over parent.
+    static void openModal(QWidget *parent);
 
     void JButton4_actionPerformed();
 

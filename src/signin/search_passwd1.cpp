@@ -101,6 +101,11 @@ void Search_passwd1::JButton1_actionPerformed()
     }
     Socket_Client_log client;
     const QString question = client.getPasswdHint(member->id, member->name, member->jumin);
+    // Without an answer the member's data are not wrong: the server is not there.
+    if (client.failed()) {
+        MessageBoxes::serverUnreachable(this);
+        return;
+    }
     if (question.isEmpty()) {
         MessageBoxes::warning(this, kNoMatch, true);
         return;
@@ -122,6 +127,10 @@ void Search_passwd1::sendBySms(const Member &member)
 {
     Socket_Client_log phoneClient;
     const std::array<QString, 4> phone = phoneClient.getPhoneNum(member.id, member.name, member.jumin);
+    if (phoneClient.failed()) {
+        MessageBoxes::serverUnreachable(this);
+        return;
+    }
     if (phone[0] == QLatin1String("n")) {
         MessageBoxes::warning(this, kNoMatch, true);
         return;
@@ -142,8 +151,13 @@ void Search_passwd1::sendBySms(const Member &member)
         return;
     }
     Socket_Client_log priceClient;
+    const QString price = priceClient.getPrice(member.id);
+    if (priceClient.failed()) {
+        MessageBoxes::serverUnreachable(this);
+        return;
+    }
     SendBatch batch;
-    batch.charge = SendBatch::Charge{phone[2], priceClient.getPrice(member.id), phone[0], phone[1]};
+    batch.charge = SendBatch::Charge{phone[2], price, phone[0], phone[1]};
     // One price, whatever the number of pieces the text goes out in.
     const std::optional<qint64> balance = batch.charge->after(1);
     if (!balance) {
