@@ -701,6 +701,8 @@ private Q_SLOTS:
     void reservationStripIsOneRow();
     void counterShowsEveryDigit_data();
     void counterShowsEveryDigit();
+    void numberShrinksToShowWhole_data();
+    void numberShrinksToShowWhole();
     void longTreeNodeIsElidedWithItsWholeText_data();
     void longTreeNodeIsElidedWithItsWholeText();
 
@@ -944,6 +946,9 @@ void TestTextFit::counterShowsEveryDigit_data()
     QTest::newRow("four digits") << QString(500, QChar(0xAC00)) << QStringLiteral("1000") << QStringLiteral("13");
     QTest::newRow("five digits") << QString(99999, QLatin1Char('a')) << QStringLiteral("99999")
                                  << QStringLiteral("1235");
+    QTest::newRow("six digits") << QString(61728, QChar(0xAC00)) << QStringLiteral("123456") << QStringLiteral("1525");
+    QTest::newRow("a hundred thousand syllables")
+        << QString(100000, QChar(0xAC00)) << QStringLiteral("200000") << QStringLiteral("2470");
 }
 
 // A long message's byte counter and piece counter show every digit, left to right on
@@ -984,6 +989,53 @@ void TestTextFit::counterShowsEveryDigit()
         QCOMPARE(widget->y(), row.first()->y());
         QVERIFY2(widget->x() > right, qPrintable(widget->objectName()));
         right = widget->geometry().right();
+    }
+}
+
+void TestTextFit::numberShrinksToShowWhole_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("fits as it is") << QStringLiteral("80") << false;
+    QTest::newRow("the most bytes a count can hold") << QStringLiteral("2147483647") << true;
+    QTest::newRow("the most pieces") << QStringLiteral("26512144") << true;
+}
+
+// Any number shows whole in the counters' room, in the parent's font while it fits
+// there, and back in that font once it fits again.
+void TestTextFit::numberShrinksToShowWhole()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, smaller);
+    QWidget *shown = m_showcase->open(QStringLiteral("main-message"));
+    QVERIFY(shown);
+    const auto *count = shown->findChild<QLineEdit *>(QStringLiteral("msg_jtxt_count"));
+    const auto *pieces = shown->findChild<QLabel *>(QStringLiteral("msg_JlblCnt"));
+    QVERIFY(count && pieces);
+    // The counters as the card makes them, on a window of their own.
+    QWidget window;
+    window.resize(200, 60);
+    auto *field = new QLineEdit(&window);
+    field->setGeometry(QRect(QPoint(10, 10), count->size()));
+    field->setAlignment(count->alignment());
+    field->setEnabled(false);
+    field->setReadOnly(true);
+    keepTextReadableWhenDisabled(field);
+    auto *label = new QLabel(&window);
+    label->setGeometry(QRect(QPoint(100, 10), pieces->size()));
+    label->setAlignment(pieces->alignment());
+    const int full = QFontInfo(window.font()).pixelSize();
+
+    for (const QString &text : {number, QStringLiteral("0")}) {
+        field->setText(text);
+        label->setText(text);
+        TextFit::shrinkToShow(field);
+        TextFit::shrinkToShow(label);
+        const QStringList found = ClipChecker().check(&window);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+        const bool shrunk = text == number && smaller;
+        QCOMPARE(QFontInfo(field->font()).pixelSize() < full, shrunk);
+        QCOMPARE(QFontInfo(label->font()).pixelSize() < full, shrunk);
     }
 }
 

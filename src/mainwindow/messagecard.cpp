@@ -12,6 +12,7 @@
 #include "sidewindowopener.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
+#include "textfit.h"
 #include "trace.h"
 #include "user.h"
 
@@ -148,7 +149,8 @@ void MessageCard::buildControls()
     mode->addButton(m_prompt);
     mode->addButton(m_reserved);
 
-    // Room for every digit of a long message: five of bytes, four of pieces.
+    // Room for five digits of bytes and four of pieces at the card's font; longer
+    // numbers are drawn smaller, never cut.
     m_count = new QLineEdit(this);
     m_count->setObjectName(QStringLiteral("msg_jtxt_count"));
     m_count->setEnabled(false);
@@ -262,6 +264,8 @@ void MessageCard::msg_jtxtaMessage_textChanged()
     const int bytes = MessageRules::byteCount(m_message->toPlainText());
     m_count->setText(QString::number(bytes));
     m_pieces->setText(QString::number(MessageRules::pieceEstimate(bytes)));
+    TextFit::shrinkToShow(m_count);
+    TextFit::shrinkToShow(m_pieces);
 }
 
 void MessageCard::msg_jbtnMsgSend_actionPerformed()

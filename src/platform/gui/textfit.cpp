@@ -1,11 +1,14 @@
 #include "textfit.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTableView>
@@ -43,6 +46,21 @@ protected:
 private:
     QAbstractItemView *m_view;
 };
+
+void shrinkFont(QWidget *widget, const QString &text, int room)
+{
+    QFont font = widget->parentWidget() ? widget->parentWidget()->font() : QApplication::font(widget);
+    int size = QFontInfo(font).pixelSize();
+    font.setPixelSize(size);
+    while (size > 1 && textWidth(font, text) > room) {
+        font.setPixelSize(--size);
+    }
+    // Small digits keep whole-pixel strokes, so they read as dark as full-size ones.
+    if (size < QFontInfo(widget->parentWidget() ? widget->parentWidget()->font() : font).pixelSize()) {
+        font.setHintingPreference(QFont::PreferFullHinting);
+    }
+    widget->setFont(font);
+}
 
 // The longest value each column title stands for.
 QStringList samplesFor(const QString &title)
@@ -144,6 +162,17 @@ int fieldWidth(const QLineEdit *field)
     // A line edit keeps two pixels beside its text on each side, and its frame.
     const int frame = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) : 0;
     return textWidth(field->font(), field->text()) + 2 * (2 + frame);
+}
+
+void shrinkToShow(QLineEdit *field)
+{
+    const int frame = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) : 0;
+    shrinkFont(field, field->text(), field->contentsRect().width() - 2 * (2 + frame));
+}
+
+void shrinkToShow(QLabel *label)
+{
+    shrinkFont(label, label->text(), label->contentsRect().width() - 2 * label->margin());
 }
 
 void widenColumn(QTableView *table, int column, const QStringList &samples)

@@ -5,6 +5,7 @@
 
 class QAbstractItemView;
 class QFont;
+class QLabel;
 class QLineEdit;
 class QTableView;
 
@@ -28,6 +29,12 @@ int cellWidth(const QAbstractItemView *view, const QString &text);
 
 // The width a frameless line edit needs to show its text whole.
 int fieldWidth(const QLineEdit *field);
+
+// Shows the text of a field or label whole in the room it has: the font is the
+// parent's, made smaller only as far as the text needs. A number never loses a digit,
+// however long it grows. Called after each change of the text.
+void shrinkToShow(QLineEdit *field);
+void shrinkToShow(QLabel *label);
 
 // Widens the column, never narrows it, so that its title and every sample show whole.
 void widenColumn(QTableView *table, int column, const QStringList &samples = {});
