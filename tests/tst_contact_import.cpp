@@ -12,15 +12,25 @@
 #include "testenvironment.h"
 
 #include <QBuffer>
+#include <QLocalServer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
 const QString kUser = QStringLiteral("kim");
 const QString kTime = QStringLiteral("2026-12-16 09:00:00");
+
+const QString kImportHint = QStringLiteral("전화번호,이름,그룹명,이메일주소 순서로 입력하셨나요?\n"
+                                           "전화번호,이름,그룹명은 필수입력사항입니다");
 
 QString summary(int count, int skipped = 0)
 {
@@ -124,6 +134,8 @@ private Q_SLOTS:
     void unreachableServerStopsImport();
     void unreadableFileShowsNothing_data();
     void unreadableFileShowsNothing();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void shortNumberGroupUpdateStillWritesGroup();
     void slowImportShowsProgressAndPaints();
 
@@ -598,6 +610,101 @@ void TestContactImport::unreadableFileShowsNothing()
     QCOMPARE(m_boxes.texts(), QStringList{});
     QCOMPARE(m_server.connectionCount(), 0);
     QVERIFY2(errors.contains(QStringLiteral("주소록 파일을").toUtf8()), errors.constData());
+}
+
+// What is not a regular file is refused before it is opened, like a file that
+// cannot be opened: a named pipe would hold the window until someone wrote to it,
+// and the count of its lines would use them up. A link to a regular file is read.
+void TestContactImport::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("named pipe without a writer") << QStringLiteral("pipe") << false;
+    QTest::newRow("named pipe with a writer") << QStringLiteral("pipe with writer") << false;
+    QTest::newRow("link to a device") << QStringLiteral("device") << false;
+    QTest::newRow("socket") << QStringLiteral("socket") << false;
+    QTest::newRow("folder") << QStringLiteral("folder") << false;
+    QTest::newRow("link to a regular file") << QStringLiteral("link") << true;
+}
+
+void TestContactImport::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, imported);
+    constexpr int kLines = 10;
+    // A refusal takes no time; the watchdog waits well beyond it, well within the
+    // test's time-out.
+    constexpr int kAtOnceMs = 2000;
+    constexpr int kWatchdogMs = 5000;
+    QByteArray lines;
+    for (int i = 0; i < kLines; ++i) {
+        lines += QStringLiteral("011123456%1,고객%1,친구\n").arg(i).toUtf8();
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("picked.csv"));
+    const QByteArray encodedPath = QFile::encodeName(path);
+    QLocalServer socketServer;
+    int writer = -1;
+    if (kind.startsWith(QLatin1String("pipe"))) {
+        QCOMPARE(::mkfifo(encodedPath.constData(), 0600), 0);
+        if (kind == QLatin1String("pipe with writer")) {
+            // Read and write at once: opening it so never waits for the other end.
+            writer = ::open(encodedPath.constData(), O_RDWR);
+            QVERIFY(writer >= 0);
+            QCOMPARE(::write(writer, lines.constData(), size_t(lines.size())), ssize_t(lines.size()));
+        }
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY(socketServer.listen(path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QVERIFY(QFile::link(writeFile(QStringLiteral("contacts.csv"), lines), path));
+    }
+
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.setFileChooser([&](QWidget *) { return path; });
+    QElapsedTimer clock;
+    clock.start();
+    // Should the import open the pipe and wait on it, the watchdog lets it go on,
+    // so that the test fails instead of hanging.
+    QSemaphore finished;
+    std::thread watchdog([&] {
+        if (finished.tryAcquire(1, kWatchdogMs)) {
+            return;
+        }
+        if (writer >= 0) {
+            ::close(writer);
+            writer = -1;
+        }
+        const int fd = ::open(encodedPath.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    });
+    QByteArray errors;
+    {
+        CapturedOutput err(2);
+        card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
+        errors = err.text();
+    }
+    const qint64 elapsedMs = clock.elapsed();
+    finished.release();
+    watchdog.join();
+    if (writer >= 0) {
+        ::close(writer);
+    }
+
+    QVERIFY2(elapsedMs < kAtOnceMs, qPrintable(QString::number(elapsedMs)));
+    QCOMPARE(m_boxes.texts(), imported ? (QStringList{kImportHint, summary(kLines)}) : QStringList{kImportHint});
+    QCOMPARE(customers().size(), imported ? kLines : 0);
+    if (!imported) {
+        QCOMPARE(m_server.connectionCount(), 0);
+        QVERIFY2(errors.contains(QStringLiteral("주소록 파일을 열 수 없습니다").toUtf8()), errors.constData());
+    }
 }
 
 void TestContactImport::shortNumberGroupUpdateStillWritesGroup()

@@ -6,9 +6,18 @@
 #include "trace.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
 {
+    // A named pipe would hold the window on open until someone writes to it, and the
+    // count would use its lines up; a device may never end. Only stat is asked, so
+    // nothing is opened. A link to a regular file is a regular file here.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        Trace::error(QStringLiteral("주소록 파일을 열 수 없습니다: 일반 파일이 아닙니다"));
+        return {Outcome::Unreadable, 0};
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Trace::error(QStringLiteral("주소록 파일을 열 수 없습니다: ") + file.errorString());
