@@ -32,6 +32,9 @@ const QString kTime = QStringLiteral("2026-12-16 09:00:00");
 const QString kImportHint = QStringLiteral("전화번호,이름,그룹명,이메일주소 순서로 입력하셨나요?\n"
                                            "전화번호,이름,그룹명은 필수입력사항입니다");
 
+// The sentence after the summary when a read failed part way.
+const QString kRestUnread = QStringLiteral("\n파일의 나머지는 읽을 수 없어 입력하지 못했습니다");
+
 QString summary(int count, int skipped = 0)
 {
     QString text = QStringLiteral("총 [%1]건의 데이터를 입력하였습니다").arg(count);
@@ -93,6 +96,38 @@ private:
     QByteArray m_bytes;
 };
 
+// A file whose disk fails while it is imported: read whole once (the count), then
+// every read from failAt on fails.
+class FailingAfterCount : public QBuffer
+{
+public:
+    FailingAfterCount(const QByteArray &bytes, qint64 failAt) : m_bytes(bytes), m_failAt(failAt)
+    {
+        setBuffer(&m_bytes);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_readWhole) {
+            if (pos() >= m_failAt) {
+                setErrorString(QStringLiteral("Input/output error"));
+                return -1;
+            }
+            maxSize = std::min(maxSize, m_failAt - pos());
+        }
+        const qint64 read = QBuffer::readData(data, maxSize);
+        m_readWhole = m_readWhole || read == 0;
+        return read;
+    }
+
+private:
+    QByteArray m_bytes;
+    const qint64 m_failAt;
+    bool m_readWhole = false;
+};
+
 QStringList tableRows(const TableModel1 &model)
 {
     QStringList rows;
@@ -136,6 +171,8 @@ private Q_SLOTS:
     void unreadableFileShowsNothing();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
+    void readFailingPartWayShowsWhatWasImported_data();
+    void readFailingPartWayShowsWhatWasImported();
     void shortNumberGroupUpdateStillWritesGroup();
     void slowImportShowsProgressAndPaints();
 
@@ -705,6 +742,63 @@ void TestContactImport::onlyRegularFilesAreRead()
         QCOMPARE(m_server.connectionCount(), 0);
         QVERIFY2(errors.contains(QStringLiteral("주소록 파일을 열 수 없습니다").toUtf8()), errors.constData());
     }
+}
+
+// A read that fails after some lines were imported: those lines are in the store
+// and on the card, and the summary says that the rest of the file was not read. A
+// read that fails before the first line is a file that cannot be read.
+void TestContactImport::readFailingPartWayShowsWhatWasImported_data()
+{
+    QTest::addColumn<QByteArray>("failBefore");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("table");
+    QTest::newRow("in the fourth line") << QByteArray("3334444,박")
+                                        << QStringList{kImportHint, summary(2, 1) + kRestUnread}
+                                        << QStringList{QStringLiteral("가족/이"), QStringLiteral("친구/김")}
+                                        << QStringList{QStringLiteral("김|011-1234567"),
+                                                       QStringLiteral("이|016-2223333")};
+    QTest::newRow("before the first line")
+        << QByteArray("0111234567") << QStringList{kImportHint} << QStringList{} << QStringList{};
+}
+
+void TestContactImport::readFailingPartWayShowsWhatWasImported()
+{
+    QFETCH(QByteArray, failBefore);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, table);
+    const QByteArray bytes = QStringLiteral("0111234567,김,친구\n"
+                                            "01098765432,최,친구\n"
+                                            "0162223333,이,가족\n"
+                                            "0173334444,박,가족\n"
+                                            "0184445555,윤,가족\n")
+                                 .toUtf8();
+    const qint64 failAt = bytes.indexOf(failBefore.constData());
+    QVERIFY(failAt >= 0);
+    const QString path = writeFile(QStringLiteral("contacts.csv"), bytes);
+    All_DataBase db;
+    AddressBookCard card(db);
+    QSignalSpy historyReloads(&card, &AddressBookCard::historyListsChanged);
+    QSignalSpy memberReloads(&card, &AddressBookCard::memberListChanged);
+    card.setFileChooser([&](QWidget *) { return path; });
+    card.setContactFileOpener([&](const QString &) { return std::make_unique<FailingAfterCount>(bytes, failAt); });
+    QByteArray errors;
+    {
+        CapturedOutput err(2);
+        card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
+        errors = err.text();
+    }
+    QCOMPARE(m_boxes.texts(), boxes);
+    QCOMPARE(customers().size(), table.size());
+    QCOMPARE(treePaths(*card.treeModel()), tree);
+    QCOMPARE(tableRows(*card.tableModel()), table);
+    const int reloads = boxes.size() > 1 ? 1 : 0;
+    QCOMPARE(historyReloads.count(), reloads);
+    QCOMPARE(memberReloads.count(), reloads);
+    QVERIFY(m_server.requestTexts().filter(QStringLiteral("tel_no=3334444")).isEmpty());
+    QVERIFY2(errors.contains(QStringLiteral("주소록 파일을 읽을 수 없습니다: Input/output error").toUtf8()),
+             errors.constData());
 }
 
 void TestContactImport::shortNumberGroupUpdateStillWritesGroup()
