@@ -12,15 +12,28 @@
 #include "testenvironment.h"
 
 #include <QBuffer>
+#include <QLocalServer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
 const QString kUser = QStringLiteral("kim");
 const QString kTime = QStringLiteral("2026-12-16 09:00:00");
+
+const QString kImportHint = QStringLiteral("전화번호,이름,그룹명,이메일주소 순서로 입력하셨나요?\n"
+                                           "전화번호,이름,그룹명은 필수입력사항입니다");
+
+// The sentence after the summary when a read failed part way.
+const QString kRestUnread = QStringLiteral("\n파일의 나머지는 읽을 수 없어 입력하지 못했습니다");
 
 QString summary(int count, int skipped = 0)
 {
@@ -83,6 +96,38 @@ private:
     QByteArray m_bytes;
 };
 
+// A file whose disk fails while it is imported: read whole once (the count), then
+// every read from failAt on fails.
+class FailingAfterCount : public QBuffer
+{
+public:
+    FailingAfterCount(const QByteArray &bytes, qint64 failAt) : m_bytes(bytes), m_failAt(failAt)
+    {
+        setBuffer(&m_bytes);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_readWhole) {
+            if (pos() >= m_failAt) {
+                setErrorString(QStringLiteral("Input/output error"));
+                return -1;
+            }
+            maxSize = std::min(maxSize, m_failAt - pos());
+        }
+        const qint64 read = QBuffer::readData(data, maxSize);
+        m_readWhole = m_readWhole || read == 0;
+        return read;
+    }
+
+private:
+    QByteArray m_bytes;
+    const qint64 m_failAt;
+    bool m_readWhole = false;
+};
+
 QStringList tableRows(const TableModel1 &model)
 {
     QStringList rows;
@@ -124,6 +169,10 @@ private Q_SLOTS:
     void unreachableServerStopsImport();
     void unreadableFileShowsNothing_data();
     void unreadableFileShowsNothing();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void readFailingPartWayShowsWhatWasImported_data();
+    void readFailingPartWayShowsWhatWasImported();
     void shortNumberGroupUpdateStillWritesGroup();
     void slowImportShowsProgressAndPaints();
 
@@ -598,6 +647,158 @@ void TestContactImport::unreadableFileShowsNothing()
     QCOMPARE(m_boxes.texts(), QStringList{});
     QCOMPARE(m_server.connectionCount(), 0);
     QVERIFY2(errors.contains(QStringLiteral("주소록 파일을").toUtf8()), errors.constData());
+}
+
+// What is not a regular file is refused before it is opened, like a file that
+// cannot be opened: a named pipe would hold the window until someone wrote to it,
+// and the count of its lines would use them up. A link to a regular file is read.
+void TestContactImport::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("named pipe without a writer") << QStringLiteral("pipe") << false;
+    QTest::newRow("named pipe with a writer") << QStringLiteral("pipe with writer") << false;
+    QTest::newRow("link to a device") << QStringLiteral("device") << false;
+    QTest::newRow("socket") << QStringLiteral("socket") << false;
+    QTest::newRow("folder") << QStringLiteral("folder") << false;
+    QTest::newRow("link to a regular file") << QStringLiteral("link") << true;
+}
+
+void TestContactImport::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, imported);
+    constexpr int kLines = 10;
+    // A refusal takes no time; the watchdog waits well beyond it, well within the
+    // test's time-out.
+    constexpr int kAtOnceMs = 2000;
+    constexpr int kWatchdogMs = 5000;
+    QByteArray lines;
+    for (int i = 0; i < kLines; ++i) {
+        lines += QStringLiteral("011123456%1,고객%1,친구\n").arg(i).toUtf8();
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("picked.csv"));
+    const QByteArray encodedPath = QFile::encodeName(path);
+    QLocalServer socketServer;
+    int writer = -1;
+    if (kind.startsWith(QLatin1String("pipe"))) {
+        QCOMPARE(::mkfifo(encodedPath.constData(), 0600), 0);
+        if (kind == QLatin1String("pipe with writer")) {
+            // Read and write at once: opening it so never waits for the other end.
+            writer = ::open(encodedPath.constData(), O_RDWR);
+            QVERIFY(writer >= 0);
+            QCOMPARE(::write(writer, lines.constData(), size_t(lines.size())), ssize_t(lines.size()));
+        }
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY(socketServer.listen(path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QVERIFY(QFile::link(writeFile(QStringLiteral("contacts.csv"), lines), path));
+    }
+
+    All_DataBase db;
+    AddressBookCard card(db);
+    card.setFileChooser([&](QWidget *) { return path; });
+    QElapsedTimer clock;
+    clock.start();
+    // Should the import open the pipe and wait on it, the watchdog lets it go on,
+    // so that the test fails instead of hanging.
+    QSemaphore finished;
+    std::thread watchdog([&] {
+        if (finished.tryAcquire(1, kWatchdogMs)) {
+            return;
+        }
+        if (writer >= 0) {
+            ::close(writer);
+            writer = -1;
+        }
+        const int fd = ::open(encodedPath.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    });
+    QByteArray errors;
+    {
+        CapturedOutput err(2);
+        card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
+        errors = err.text();
+    }
+    const qint64 elapsedMs = clock.elapsed();
+    finished.release();
+    watchdog.join();
+    if (writer >= 0) {
+        ::close(writer);
+    }
+
+    QVERIFY2(elapsedMs < kAtOnceMs, qPrintable(QString::number(elapsedMs)));
+    QCOMPARE(m_boxes.texts(), imported ? (QStringList{kImportHint, summary(kLines)}) : QStringList{kImportHint});
+    QCOMPARE(customers().size(), imported ? kLines : 0);
+    if (!imported) {
+        QCOMPARE(m_server.connectionCount(), 0);
+        QVERIFY2(errors.contains(QStringLiteral("주소록 파일을 열 수 없습니다").toUtf8()), errors.constData());
+    }
+}
+
+// A read that fails after some lines were imported: those lines are in the store
+// and on the card, and the summary says that the rest of the file was not read. A
+// read that fails before the first line is a file that cannot be read.
+void TestContactImport::readFailingPartWayShowsWhatWasImported_data()
+{
+    QTest::addColumn<QByteArray>("failBefore");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("table");
+    QTest::newRow("in the fourth line") << QByteArray("3334444,박")
+                                        << QStringList{kImportHint, summary(2, 1) + kRestUnread}
+                                        << QStringList{QStringLiteral("가족/이"), QStringLiteral("친구/김")}
+                                        << QStringList{QStringLiteral("김|011-1234567"),
+                                                       QStringLiteral("이|016-2223333")};
+    QTest::newRow("before the first line")
+        << QByteArray("0111234567") << QStringList{kImportHint} << QStringList{} << QStringList{};
+}
+
+void TestContactImport::readFailingPartWayShowsWhatWasImported()
+{
+    QFETCH(QByteArray, failBefore);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, table);
+    const QByteArray bytes = QStringLiteral("0111234567,김,친구\n"
+                                            "01098765432,최,친구\n"
+                                            "0162223333,이,가족\n"
+                                            "0173334444,박,가족\n"
+                                            "0184445555,윤,가족\n")
+                                 .toUtf8();
+    const qint64 failAt = bytes.indexOf(failBefore.constData());
+    QVERIFY(failAt >= 0);
+    const QString path = writeFile(QStringLiteral("contacts.csv"), bytes);
+    All_DataBase db;
+    AddressBookCard card(db);
+    QSignalSpy historyReloads(&card, &AddressBookCard::historyListsChanged);
+    QSignalSpy memberReloads(&card, &AddressBookCard::memberListChanged);
+    card.setFileChooser([&](QWidget *) { return path; });
+    card.setContactFileOpener([&](const QString &) { return std::make_unique<FailingAfterCount>(bytes, failAt); });
+    QByteArray errors;
+    {
+        CapturedOutput err(2);
+        card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
+        errors = err.text();
+    }
+    QCOMPARE(m_boxes.texts(), boxes);
+    QCOMPARE(customers().size(), table.size());
+    QCOMPARE(treePaths(*card.treeModel()), tree);
+    QCOMPARE(tableRows(*card.tableModel()), table);
+    const int reloads = boxes.size() > 1 ? 1 : 0;
+    QCOMPARE(historyReloads.count(), reloads);
+    QCOMPARE(memberReloads.count(), reloads);
+    QVERIFY(m_server.requestTexts().filter(QStringLiteral("tel_no=3334444")).isEmpty());
+    QVERIFY2(errors.contains(QStringLiteral("주소록 파일을 읽을 수 없습니다: Input/output error").toUtf8()),
+             errors.constData());
 }
 
 void TestContactImport::shortNumberGroupUpdateStillWritesGroup()

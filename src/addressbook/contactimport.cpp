@@ -6,11 +6,32 @@
 #include "trace.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+std::unique_ptr<QIODevice> openFile(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    file->open(QIODevice::ReadOnly);
+    return file;
+}
+
+} // namespace
 
 ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A named pipe would hold the window on open until someone writes to it, and the
+    // count would use its lines up; a device may never end. Only stat is asked, so
+    // nothing is opened. A link to a regular file is a regular file here.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        Trace::error(QStringLiteral("주소록 파일을 열 수 없습니다: 일반 파일이 아닙니다"));
+        return {Outcome::Unreadable, 0};
+    }
+    const std::unique_ptr<QIODevice> opened = m_opener ? m_opener(path) : openFile(path);
+    QIODevice &file = *opened;
+    if (!file.isOpen()) {
         Trace::error(QStringLiteral("주소록 파일을 열 수 없습니다: ") + file.errorString());
         return {Outcome::Unreadable, 0};
     }
@@ -31,7 +52,8 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
     ContactWriters writers(m_db);
     int count = 0;
     int skipped = 0;
-    for (qsizetype i = 0;; ++i) {
+    qsizetype i = 0;
+    for (;; ++i) {
         const std::optional<ContactFile::Line> line = reader.next();
         if (!line) {
             break;
@@ -92,9 +114,10 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
         }
     }
     if (reader.failed()) {
-        // Like a file that cannot be opened; the lines before stay imported.
         Trace::error(QStringLiteral("주소록 파일을 읽을 수 없습니다: ") + reader.errorString());
-        return {Outcome::Unreadable, count, skipped};
+        // Before the first line it is a file that cannot be read; after it, the lines
+        // before are in the store and must be shown.
+        return {i == 0 ? Outcome::Unreadable : Outcome::CutShort, count, skipped};
     }
     return {Outcome::Completed, count, skipped};
 }

@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class All_DataBase;
+class QIODevice;
 class QWidget;
 
 // Imports a contact file line by line through the import writers, reading the file
@@ -14,10 +16,14 @@ class ContactImport
 {
 public:
     enum class Outcome {
-        Unreadable, // the file could not be opened or read; the lines before a failed read stay
+        Unreadable, // no regular file, or it could not be opened or read; nothing was imported
         Completed,
+        CutShort, // a read failed part way; the lines before it stay, the rest was not read
         Offline, // the account server could not be reached; the lines before stay
     };
+    // Opens the file at path for reading; answers a device that is not open, with
+    // its error string, when it cannot.
+    using Opener = std::function<std::unique_ptr<QIODevice>(const QString &path)>;
     struct Result
     {
         Outcome outcome;
@@ -30,6 +36,8 @@ public:
     // Called after each line of the file with the lines done and their number, so
     // the window can show how far an import that runs for minutes has come.
     void setProgress(std::function<void(qsizetype done, qsizetype total)> progress) { m_progress = std::move(progress); }
+    // In place of opening the file itself, so a test can read through a device that fails.
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
 
     // The overwrite question is asked with parent as its owner.
     Result run(const QString &path, QWidget *parent);
@@ -37,4 +45,5 @@ public:
 private:
     All_DataBase &m_db;
     std::function<void(qsizetype, qsizetype)> m_progress;
+    Opener m_opener;
 };

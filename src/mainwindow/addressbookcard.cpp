@@ -490,6 +490,9 @@ void AddressBookCard::getContents(const QString &path)
         if (result.skipped > 0) {
             summary += QStringLiteral("\n입력할 수 없는 [%1]건은 건너뛰었습니다").arg(result.skipped);
         }
+        if (result.outcome == ContactImport::Outcome::CutShort) {
+            summary += QStringLiteral("\n파일의 나머지는 읽을 수 없어 입력하지 못했습니다");
+        }
         MessageBoxes::notice(this, summary);
     }
     grp_getTreeReload();
@@ -512,6 +515,7 @@ ContactImport::Result AddressBookCard::importWithProgress(const QString &path)
     progress.setAutoReset(false);
     progress.setMinimumDuration(kImportProgressAfterMs);
     ContactImport import(m_db);
+    import.setOpener(m_contactFileOpener);
     QElapsedTimer sinceText;
     import.setProgress([&progress, &sinceText](qsizetype done, qsizetype total) {
         progress.setMaximum(int(total));

@@ -30,6 +30,8 @@ public:
     explicit AddressBookCard(All_DataBase &db, QWidget *parent = nullptr);
 
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+    // Opens the chosen contact file; unset, the import opens it as a file.
+    void setContactFileOpener(ContactImport::Opener opener) { m_contactFileOpener = std::move(opener); }
 
     void grp_getTreeReload();
     void grp_getTableReload();
@@ -75,6 +77,7 @@ private:
     StringTreeModel *m_treeModel = nullptr;
     TableModel1 *m_tableModel = nullptr;
     FileChooser m_fileChooser;
+    ContactImport::Opener m_contactFileOpener;
 
     StringTreeView *m_tree = nullptr;
     QTableView *m_table = nullptr;
