@@ -4,8 +4,9 @@
 # setup, the build, the stand-in and the client are small stand-ins of their own,
 # so nothing is installed, built or started for real and no file of the user's is
 # touched. Then the real stand-in (the second argument) takes the fake one's place,
-# on ports the system chooses: after kill -9 of run.sh it must end by itself, and
-# one that run.sh did not start is used, said so in one line, and left running.
+# on ports the system chooses, so that a service on the default port (./run.sh's own
+# demo) changes nothing: after kill -9 of run.sh it must end by itself, and one that
+# run.sh did not start is used, said so in one line, and left running.
 set -euo pipefail
 run_sh=$1
 real_standin=$2
@@ -117,18 +118,39 @@ if ((runs != 3)) || [[ "$(stat -c %s "$log.1" 2>/dev/null)" != 1100000 ]]; then
 fi
 
 # From here on the real stand-in, through a wrapper that keeps its process (exec) and
-# notes its ID. Port 0 everywhere: it listens wherever the system puts it.
+# notes its ID. Started by run.sh, it listens wherever the system puts it.
 cat >"$tree/build/tools/corvella-standin" <<EOF
 #!/bin/sh
-[ "\$1" = --needed ] || echo \$\$ >"$work/standin.pid"
-exec "$real_standin" "\$@"
+[ "\$1" = --needed ] && exec "$real_standin" "\$@"
+echo \$\$ >"$work/standin.pid"
+exec "$real_standin" "\$@" --port 0 --web-port 0
 EOF
 mkdir -p "$work/config/corvella"
 settings() {
-    printf '[account]\nport=%s\n[gateway]\nport=%s\n[web]\nbase_url=http://127.0.0.1:0\n' "$1" "$1" \
-        >"$work/config/corvella/corvella.ini"
+    printf '[account]\nport=%s\n[gateway]\nport=%s\n' "$1" "$1" >"$work/config/corvella/corvella.ini"
 }
-settings 0
+# Starts the real stand-in by hand as name on a port the system chooses, and sets port
+# to that port; its ID is in name.pid.
+start_standin_by_hand() {
+    "${at_home[@]}" "$real_standin" --port 0 --no-web --data "$work/$1.json" >"$work/$1.out" 2>&1 &
+    echo $! >"$work/$1.pid"
+    if ! within grep -q '^stand-in ready$' "$work/$1.out"; then
+        echo "the stand-in started by hand did not start"
+        cat "$work/$1.out"
+        exit 1
+    fi
+    port=$(sed -n 's/^account server 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/$1.out")
+}
+
+# The settings name a port that nothing answers on: one the system gave a stand-in
+# that is stopped again at once. Port 0 would not do, the settings take it as 4000.
+start_standin_by_hand probe
+set +m # no job notice for its end
+kill "$(cat "$work/probe.pid")"
+wait "$(cat "$work/probe.pid")" || true
+set -m
+rm "$work/probe.pid"
+settings "$port"
 
 # kill -9 gives run.sh no chance to stop anything: the stand-in must see it gone.
 start_run_sh SIGKILL
@@ -145,14 +167,7 @@ kill "$standin" "$(cat "$work/client.pid")" 2>/dev/null || true
 
 # A stand-in left running (started by hand here) answers on the account port: run.sh
 # uses it, says so, starts none of its own, and leaves it running when it ends.
-"${at_home[@]}" "$real_standin" --port 0 --no-web --data "$work/left.json" >"$work/left.out" 2>&1 &
-echo $! >"$work/left.pid"
-if ! within grep -q '^stand-in ready$' "$work/left.out"; then
-    echo "the stand-in started by hand did not start"
-    cat "$work/left.out"
-    exit 1
-fi
-port=$(sed -n 's/^account server 127\.0\.0\.1:\([0-9]*\),.*/\1/p' "$work/left.out")
+start_standin_by_hand left
 settings "$port"
 start_run_sh "A stand-in already running"
 said=$(grep -c "^run.sh: using the service that already answers on 127.0.0.1:$port; " "$work/run.out" || true)

@@ -26,14 +26,19 @@ QString wideLine(int i)
 }
 
 // Hands the lines over and says on standard error how long that took in all and how
-// long the longest call took.
+// long the longest call took; the lines are made beforehand, so that only the hand-over
+// is timed.
 void handWideLines(int lines)
 {
+    QStringList texts;
+    texts.reserve(lines);
+    for (int i = 0; i < lines; ++i) {
+        texts << wideLine(i);
+    }
     QElapsedTimer all;
     all.start();
     qint64 longestNs = 0;
-    for (int i = 0; i < lines; ++i) {
-        const QString text = wideLine(i);
+    for (const QString &text : std::as_const(texts)) {
         QElapsedTimer call;
         call.start();
         Trace::line(text);

@@ -282,6 +282,8 @@ void TestGatewayClient::silenceTimesOut()
     Socket_Client client;
     prepare(client, {QStringLiteral("a").repeated(81)}, kCallback);
     client.new_start();
+    QElapsedTimer clock;
+    clock.start();
     try {
         client.setReceiver_Data({QStringLiteral("0111234567")});
         QFAIL("a silent gateway was reported as answering");
@@ -289,6 +291,8 @@ void TestGatewayClient::silenceTimesOut()
         const QList<QStringList> expected{{QStringLiteral("0")}};
         QCOMPARE(error.replies(), expected);
     }
+    // The time-out set here, not the one of the other tests, with room for a loaded machine.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_gateway.lines().size(), 2);
 }
 

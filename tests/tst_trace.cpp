@@ -15,9 +15,9 @@
 #include <QtTest>
 
 #include <climits>
-#include <functional>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -84,6 +84,16 @@ Dropped keptThenDropped(const QByteArray &output)
     result.kept = lines;
     result.dropped = count.captured(1).toLongLong();
     return result;
+}
+
+// How the slow reader reads: 2 KiB every tenth of a second, about 20 KB/s.
+constexpr qsizetype kSlowReadBytes = 2048;
+constexpr int kSlowReadPauseMs = 100;
+
+// The least time the slow reader needs to take that many bytes: it pauses between reads.
+qint64 msToTakeSlowly(qint64 bytes)
+{
+    return (bytes - 1) / kSlowReadBytes * kSlowReadPauseMs;
 }
 
 // The trace child with its standard input, output and error on pipes of the test's own,
@@ -157,16 +167,16 @@ public:
         return m_said.contains(text);
     }
 
-    // Reads standard output as a slow reader does, 4 KiB every tenth of a second (about
-    // 40 KB/s), until done answers true or the deadline passes.
+    // Reads standard output as the slow reader does, until done answers true or the
+    // deadline passes.
     QByteArray readSlowlyUntil(const std::function<bool()> &done, QDeadlineTimer deadline)
     {
         QByteArray bytes;
         while (!done() && !deadline.hasExpired()) {
-            QByteArray some(4096, Qt::Uninitialized);
+            QByteArray some(kSlowReadBytes, Qt::Uninitialized);
             const ssize_t got = ::read(m_out, some.data(), size_t(some.size()));
             bytes += some.left(got > 0 ? got : 0);
-            QThread::msleep(100);
+            QThread::msleep(kSlowReadPauseMs);
         }
         return bytes;
     }
@@ -552,10 +562,17 @@ void TestTrace::slowReaderCostsTheCallerNothing()
     constexpr int kLines = 70000;
     PipedChild child({QStringLiteral("slow-handing"), QString::number(kLines)});
     QVERIFY(child.pid() > 0);
-    QByteArray trace =
-        child.readSlowlyUntil([&] { return child.waitForSaid("handed", QDeadlineTimer(1)); }, QDeadlineTimer(30000));
-    QVERIFY2(child.said().contains("handed"), "the caller waited for the reader");
-    qInfo("%s", child.said().trimmed().constData());
+    QByteArray trace = child.readSlowlyUntil(
+        [&] { return child.waitForSaid("ms, the longest call", QDeadlineTimer(1)); }, QDeadlineTimer(30000));
+    const QRegularExpressionMatch handed =
+        QRegularExpression(QStringLiteral("handed %1 lines in (\\d+) ms").arg(kLines))
+            .match(QString::fromUtf8(child.said()));
+    QVERIFY2(handed.hasMatch(), child.said().constData());
+    // All handed over before the reader could have taken even the first pipe's worth of
+    // it: a caller that waits for the reader, or is held up now and then, is not done
+    // that soon.
+    QVERIFY2(handed.captured(1).toLongLong() < msToTakeSlowly(fcntl(child.output(), F_GETPIPE_SZ)),
+             child.said().constData());
     trace += child.readUntil("줄을 버렸습니다\n", QDeadlineTimer(30000));
     QVERIFY(child.tell("\n"));
     QVERIFY(child.waitForEnd(QDeadlineTimer(30000)));
@@ -566,15 +583,30 @@ void TestTrace::slowReaderCostsTheCallerNothing()
 }
 
 // The program ends while a slow reader is still reading its trace: it ends all the
-// same, soon, and leaves the lines the reader did not take.
+// same, within the bounded wait, and leaves the lines the reader did not take.
 void TestTrace::slowReaderHoldsUpTheEndBriefly()
 {
     // The slow reader would take over a minute for them all.
     constexpr int kLines = 30000;
+    // The end waits two seconds at most; the rest is for a loaded machine under a
+    // sanitizer, where a program takes a while to end.
+    constexpr qint64 kEndBoundMs = 2000 + 6000;
     PipedChild child({QStringLiteral("slow-end"), QString::number(kLines)});
     QVERIFY(child.pid() > 0);
-    QByteArray trace = child.readSlowlyUntil([&] { return child.hasEnded(); }, QDeadlineTimer(30000));
+    QElapsedTimer sinceHanded;
+    QByteArray trace = child.readSlowlyUntil(
+        [&] {
+            if (!sinceHanded.isValid() && child.waitForSaid("handed", QDeadlineTimer(1))) {
+                sinceHanded.start();
+            }
+            return child.hasEnded();
+        },
+        QDeadlineTimer(30000));
     QVERIFY2(child.hasEnded(), "the end waited for the slow reader");
+    QVERIFY(sinceHanded.isValid());
+    const qint64 endedAfterMs = sinceHanded.elapsed();
+    QVERIFY2(endedAfterMs < kEndBoundMs,
+             qPrintable(QStringLiteral("ended %1 ms after the lines were handed over").arg(endedAfterMs)));
     QVERIFY(WIFEXITED(child.status()));
     QCOMPARE(WEXITSTATUS(child.status()), 0);
     trace += child.readToEnd(QDeadlineTimer(30000));
