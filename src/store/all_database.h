@@ -209,8 +209,9 @@ public:
     std::optional<QSet<QStringList>> getMemo_booked(const QString &user_id);
     // The e-mail addresses of the user's customers, by tel_grp and tel_no; nullopt on an SQL error.
     std::optional<QHash<QStringList, QString>> getCust_mails(const QString &user_id);
-    // Runs work in one transaction: committed when it answers true, else rolled back.
-    // False when the work failed or the transaction could not be opened or committed.
+    // Runs work in one write transaction: committed when it answers true, else rolled
+    // back. The write lock is held from the start, so work may read what it then writes
+    // on. False when the work failed or the transaction could not be opened or committed.
     bool inTransaction(const std::function<bool()> &work);
     // ---- end of synchronisation ----
 
