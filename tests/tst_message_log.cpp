@@ -3,7 +3,13 @@
 #include "reservationmoment.h"
 #include "testenvironment.h"
 
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 class TestMessageLog : public QObject
 {
@@ -18,6 +24,9 @@ private Q_SLOTS:
     void recipientRowsAllOrNone_data();
     void recipientRowsAllOrNone();
     void sendNumbersContinue();
+    void nextSendNumber_data();
+    void nextSendNumber();
+    void nextSendNumberWaitsForAnotherWriter();
     void unreadableSendNumber();
     void ownerBeforeSignIn();
     void emoticonTree();
@@ -189,6 +198,87 @@ void TestMessageLog::sendNumbersContinue()
                   QStringLiteral("b"), QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("1"), 3);
     // One sequence over every subscriber's rows, beyond 32 bits.
     QCOMPARE(db.getMsgMst_Max(), std::optional<qint64>(4'000'000'000));
+}
+
+void TestMessageLog::nextSendNumber_data()
+{
+    QTest::addColumn<QString>("highest");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("recipientRows");
+
+    QTest::newRow("empty log") << QString() << 1 << true << QStringLiteral("1|1|1");
+    QTest::newRow("beyond 32 bits, more pieces than one statement takes")
+        << QStringLiteral("4000000000") << 70 << true << QStringLiteral("70|1|4000000001");
+    // Nothing goes under a guessed number.
+    QTest::newRow("highest number unreadable") << QStringLiteral("'x'") << 3 << false << QStringLiteral("0|0|<null>");
+}
+
+// The rows of one recipient go under the number after the highest, all of them.
+void TestMessageLog::nextSendNumber()
+{
+    QFETCH(QString, highest);
+    QFETCH(int, pieces);
+    QFETCH(bool, written);
+    QFETCH(QString, recipientRows);
+    if (!highest.isEmpty()) {
+        QVERIFY(m_env.exec(QStringLiteral("INSERT INTO msg_mst (user_id, tel_grp, tel_no, msg, send_no) "
+                                          "VALUES ('other', '011', '5555555', 'old', %1)")
+                               .arg(highest)));
+    }
+    QStringList msgs;
+    for (int i = 0; i < pieces; ++i) {
+        msgs << QStringLiteral("piece %1").arg(i);
+    }
+    All_DataBase db;
+    const std::optional<All_DataBase::MsgLogSend> send =
+        All_DataBase::msgLogSend(QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("1"));
+    QVERIFY(send);
+
+    QCOMPARE(db.setMsg_mstNext(*send, QStringLiteral("없음"), QStringLiteral("0111234567"), QString(),
+                               QStringLiteral("없음"), msgs),
+             written);
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT send_no), MAX(send_no) FROM msg_mst "
+                                       "WHERE tel_no = '1234567'")),
+             QStringList{recipientRows});
+}
+
+// Another program that holds the write lock is waited for, and the highest number is
+// read after it has written: the rows go under the number after its.
+void TestMessageLog::nextSendNumberWaitsForAnotherWriter()
+{
+    All_DataBase db;
+    const std::optional<All_DataBase::MsgLogSend> send =
+        All_DataBase::msgLogSend(QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("1"));
+    QVERIFY(send);
+    QSemaphore locked;
+    bool committed = false;
+    const QString file = m_env.databaseFile();
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        {
+            QSqlDatabase con = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+            con.setDatabaseName(file);
+            QSqlQuery query(con);
+            const bool holds = con.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                               query.exec(QStringLiteral("INSERT INTO msg_mst (user_id, tel_grp, tel_no, msg, send_no) "
+                                                         "VALUES ('other', '011', '5555555', 'other', 41)"));
+            locked.release();
+            QThread::msleep(300);
+            committed = holds && query.exec(QStringLiteral("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    }));
+    other->start();
+    locked.acquire();
+
+    const bool written = db.setMsg_mstNext(*send, QStringLiteral("없음"), QStringLiteral("0111234567"), QString(),
+                                           QStringLiteral("없음"), {QStringLiteral("mine")});
+    other->wait();
+
+    QVERIFY(committed);
+    QVERIFY(written);
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT msg, send_no FROM msg_mst ORDER BY rowid")),
+             (QStringList{QStringLiteral("other|41"), QStringLiteral("mine|42")}));
 }
 
 void TestMessageLog::unreadableSendNumber()

@@ -13,7 +13,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,10 +24,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <array>
 
 // The send road through the real main window, against the fake gateway and the
 // fake account server.
@@ -71,6 +77,7 @@ private Q_SLOTS:
     void closeDuringSendAsksAfterIt();
     void recordSurvivesAKill_data();
     void recordSurvivesAKill();
+    void twoProgramsKeepOneSequence();
 
 private:
     void fill(const QString &receiver, const QString &message, const QString &balance = QStringLiteral("1000"));
@@ -127,6 +134,30 @@ private:
     QElapsedTimer m_elapsed;
     Clock *m_replaced;
 };
+
+// Starts the sending child offscreen, with its standard error to be read; with
+// configHome it reads its settings from there instead of this test's.
+void startSendChild(QProcess &child, const QStringList &arguments, const QString &configHome = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!configHome.isNull()) {
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    }
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setReadChannel(QProcess::StandardError);
+    child.start(QStringLiteral(SEND_CHILD), arguments);
+}
+
+// Reads the child's standard error until it has said word; said keeps all it said.
+bool childSays(QProcess &child, const QByteArray &word, QByteArray &said)
+{
+    while (!said.contains(word) && child.waitForReadyRead(20000)) {
+        said += child.readAllStandardError();
+    }
+    return said.contains(word);
+}
 
 } // namespace
 
@@ -1041,12 +1072,7 @@ void TestSendRoad::recordSurvivesAKill()
     slow.replyDelayMs = kReplyMs;
     m_gateway.setScript(slow);
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.setReadChannel(QProcess::StandardError);
-    child.start(QStringLiteral(SEND_CHILD), {QString::number(kRecipients)});
+    startSendChild(child, {QString::number(kRecipients)});
     QVERIFY(child.waitForStarted());
     const auto stop = qScopeGuard([&child] {
         child.kill();
@@ -1062,10 +1088,7 @@ void TestSendRoad::recordSurvivesAKill()
         QThread::msleep(afterFirstLineMs);
     } else {
         QByteArray said;
-        while (!said.contains("send_child: box shown") && child.waitForReadyRead(20000)) {
-            said += child.readAllStandardError();
-        }
-        QVERIFY2(said.contains("send_child: box shown"), said.constData());
+        QVERIFY2(childSays(child, "send_child: box shown", said), said.constData());
         // The balance went out before the box.
         QVERIFY(m_account.waitForRequest(QStringLiteral("update_charge")));
         QCOMPARE(m_account.requestTexts(),
@@ -1089,6 +1112,69 @@ void TestSendRoad::recordSurvivesAKill()
     QCOMPARE(logged, accepted.first(logged.size()));
     QVERIFY2(accepted.size() - logged.size() <= 1,
              qPrintable(QStringLiteral("%1 accepted, %2 logged").arg(accepted.size()).arg(logged.size())));
+}
+
+// Two programs sending at the same moment on one database, each through a gateway
+// of its own, keep one sequence of send numbers: all rows of a recipient share one
+// number, no two recipients share one, and none is skipped.
+void TestSendRoad::twoProgramsKeepOneSequence()
+{
+    constexpr int kRecipients = 150;
+    // Two log rows and two gateway lines per recipient.
+    const QString message(100, u'a');
+    FakeGateway otherGateway;
+    QVERIFY(otherGateway.port() != 0);
+    FakeGateway::Script slow;
+    slow.replyDelayMs = 1;
+    m_gateway.setScript(slow);
+    otherGateway.setScript(slow);
+    // The second program's settings differ from this test's in the gateway alone.
+    QTemporaryDir otherConfig;
+    QVERIFY(otherConfig.isValid());
+    QVERIFY(QDir().mkpath(otherConfig.filePath(QStringLiteral("corvella"))));
+    const QString otherSettings = otherConfig.filePath(QStringLiteral("corvella/corvella.ini"));
+    QVERIFY(QFile::copy(m_env.path() + QStringLiteral("/config/corvella/corvella.ini"), otherSettings));
+    QSettings(otherSettings, QSettings::IniFormat).setValue(QStringLiteral("gateway/port"), otherGateway.port());
+
+    std::array<QProcess, 2> children;
+    const auto stop = qScopeGuard([&children] {
+        for (QProcess &child : children) {
+            child.kill();
+            child.waitForFinished();
+        }
+    });
+    const QString count = QString::number(kRecipients);
+    startSendChild(children[0], {count, QStringLiteral("0"), message, QStringLiteral("--go")});
+    startSendChild(children[1], {count, count, message, QStringLiteral("--go")}, otherConfig.path());
+    std::array<QByteArray, 2> said;
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(childSays(children[i], "send_child: ready", said[i]), said[i].constData());
+    }
+    for (QProcess &child : children) {
+        child.write("go\n");
+        QVERIFY(child.waitForBytesWritten(5000));
+    }
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(childSays(children[i], "send_child: box shown", said[i]), said[i].constData());
+    }
+    QCOMPARE(m_gateway.lines().size(), 2 * kRecipients);
+    QCOMPARE(otherGateway.lines().size(), 2 * kRecipients);
+
+    // Every number from 42 on, once, each on the two rows of one recipient.
+    QStringList numbered;
+    for (int sendNo = 42; sendNo < 42 + 2 * kRecipients; ++sendNo) {
+        numbered << QStringLiteral("%1|2|1").arg(sendNo);
+    }
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT send_no, COUNT(*), COUNT(DISTINCT tel_grp || tel_no) FROM msg_mst "
+                                       "WHERE send_no > 41 GROUP BY send_no ORDER BY send_no")),
+             numbered);
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(DISTINCT tel_grp || tel_no) FROM msg_mst WHERE send_no > 41")),
+             QStringList{QString::number(2 * kRecipients)});
+    // The two sends really ran at once: neither took its numbers in one block.
+    const QStringList blocks = m_env.rows(
+        QStringLiteral("SELECT MAX(send_no) - MIN(send_no) + 1 FROM msg_mst WHERE send_no > 41 GROUP BY tel_no < ?"),
+        {QStringLiteral("%1").arg(kRecipients, 7, 10, QLatin1Char('0'))});
+    QVERIFY2(!blocks.contains(QString::number(kRecipients)), qPrintable(blocks.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestSendRoad)

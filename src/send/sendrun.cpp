@@ -53,8 +53,6 @@ SendRun::Outcome SendRun::run(const SendBatch &batch)
     m_total = batch.recipientCount();
     m_outcome = {};
     m_chargedPieces = 0;
-    m_sendNo.reset();
-    m_sendNoUnreadable = false;
     m_logConversation = nullptr;
     m_logSend.reset();
     m_logPieces.clear();
@@ -150,20 +148,9 @@ bool SendRun::log(const SendBatch::Conversation &conversation, const SendBatch::
     if (!m_logSend) {
         return false;
     }
-    if (!m_sendNo && !m_sendNoUnreadable) {
-        m_sendNo = m_store.getMsgMst_Max();
-        m_sendNoUnreadable = !m_sendNo;
-        if (m_sendNoUnreadable) {
-            Trace::line(QStringLiteral("전송번호를 읽을 수 없어 발송 기록을 남기지 않습니다"));
-        }
-    }
-    if (!m_sendNo) {
-        return false;
-    }
-    ++*m_sendNo;
-    return m_store.setMsg_mst(*m_logSend, recipient.group, recipient.number, m_batch->callback, recipient.name,
-                              m_batch->logPerPiece ? logPieces(recipient.logText) : QStringList{recipient.logText},
-                              *m_sendNo);
+    // Numbered as it is written: another program may be logging into the same file.
+    return m_store.setMsg_mstNext(*m_logSend, recipient.group, recipient.number, m_batch->callback, recipient.name,
+                                  m_batch->logPerPiece ? logPieces(recipient.logText) : QStringList{recipient.logText});
 }
 
 QStringList SendRun::logPieces(const QString &text)

@@ -113,9 +113,6 @@ private:
     qsizetype m_total = 0;
     Outcome m_outcome;
     qint64 m_chargedPieces = 0;
-    // Read once per run: nothing else writes log rows during a send.
-    std::optional<qint64> m_sendNo;
-    bool m_sendNoUnreadable = false;
     // What the current conversation's rows share, worked out at its first row.
     const SendBatch::Conversation *m_logConversation = nullptr;
     std::optional<All_DataBase::MsgLogSend> m_logSend;

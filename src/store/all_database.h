@@ -83,6 +83,13 @@ public:
     // with the moment of writing; false (traced) when they could not be written.
     bool setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
                     const QString &sender_no, const QString &cust_name, const QStringList &msgs, qint64 send_no);
+    // The same under the next send number: the highest number is read and the rows
+    // written in one write transaction, so that programs logging at once on one
+    // database keep one sequence. Another program's write is waited for up to the
+    // data source's lock time-out. False (traced) when nothing was written, also
+    // when the highest number cannot be read: nothing goes under a guessed number.
+    bool setMsg_mstNext(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
+                        const QString &sender_no, const QString &cust_name, const QStringList &msgs);
     // The highest send number over all rows, 0 for an empty table; nullopt when it
     // cannot be read, so that nothing is logged under a guessed number.
     std::optional<qint64> getMsgMst_Max();
@@ -209,8 +216,9 @@ public:
     std::optional<QSet<QStringList>> getMemo_booked(const QString &user_id);
     // The e-mail addresses of the user's customers, by tel_grp and tel_no; nullopt on an SQL error.
     std::optional<QHash<QStringList, QString>> getCust_mails(const QString &user_id);
-    // Runs work in one transaction: committed when it answers true, else rolled back.
-    // False when the work failed or the transaction could not be opened or committed.
+    // Runs work in one write transaction: committed when it answers true, else rolled
+    // back. The write lock is held from the start, so work may read what it then writes
+    // on. False when the work failed or the transaction could not be opened or committed.
     bool inTransaction(const std::function<bool()> &work);
     // ---- end of synchronisation ----
 
@@ -251,6 +259,10 @@ private:
     // Prepares and runs one statement on a given connection, for the lists that keep
     // a connection of their own; query is the caller's alone and may be kept open.
     static bool runOn(const QSqlDatabase &con, QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+    // One recipient's rows under that send number, in as many statements as the
+    // text needs and without a transaction of their own; false (traced) on a failure.
+    bool insertMsgRows(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
+                       const QString &sender_no, const QString &cust_name, const QStringList &msgs, qint64 send_no);
     // Marks the rows of one send taken by the external sender.
     void markTaken(const QString &user_id, const QString &send_no, int transNum);
 

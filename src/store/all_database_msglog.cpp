@@ -109,8 +109,46 @@ bool All_DataBase::setMsg_mst(const MsgLogSend &send, const QString &grp_name, c
                               const QString &sender_no, const QString &cust_name, const QStringList &msgs,
                               qint64 send_no)
 {
+    // One statement is written whole or not at all; a longer text takes several,
+    // which one transaction keeps together.
+    if (msgs.size() <= kRowsPerInsert) {
+        return insertMsgRows(send, grp_name, tel_no_total, sender_no, cust_name, msgs, send_no);
+    }
+    const bool written =
+        inTransaction([&] { return insertMsgRows(send, grp_name, tel_no_total, sender_no, cust_name, msgs, send_no); });
+    if (!written) {
+        refuseRow(QStringLiteral("수신자의 기록을 모두 쓰지 못해 되돌렸습니다"));
+    }
+    return written;
+}
+
+bool All_DataBase::setMsg_mstNext(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
+                                  const QString &sender_no, const QString &cust_name, const QStringList &msgs)
+{
+    const bool written = inTransaction([&] {
+        const std::optional<qint64> highest = getMsgMst_Max();
+        if (!highest) {
+            Trace::line(QStringLiteral("전송번호를 읽을 수 없어 발송 기록을 남기지 않습니다"));
+            return false;
+        }
+        return insertMsgRows(send, grp_name, tel_no_total, sender_no, cust_name, msgs, *highest + 1);
+    });
+    if (!written) {
+        refuseRow(QStringLiteral("수신자의 기록을 쓰지 못했습니다"));
+    }
+    return written;
+}
+
+bool All_DataBase::insertMsgRows(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
+                                 const QString &sender_no, const QString &cust_name, const QStringList &msgs,
+                                 qint64 send_no)
+{
     if (tel_no_total.size() < 3) {
         refuseRow(QStringLiteral("전화번호가 3자리 미만입니다"));
+        return false;
+    }
+    if (msgs.isEmpty()) {
+        refuseRow(QStringLiteral("기록할 메시지가 없습니다"));
         return false;
     }
     // Each row carries the moment it is written, not the moment the send began.
@@ -118,7 +156,8 @@ bool All_DataBase::setMsg_mst(const MsgLogSend &send, const QString &grp_name, c
     const QString entryDate = QString(moment).remove(QLatin1Char('-')).left(8);
     const QString sendTime = send.reserved.isNull() ? moment : send.reserved;
     const QVariant reserved = send.reserved.isNull() ? QVariant(QMetaType::fromType<QString>()) : send.reserved;
-    const auto insert = [&](qsizetype first, qsizetype count) {
+    for (qsizetype first = 0; first < msgs.size(); first += kRowsPerInsert) {
+        const qsizetype count = std::min(kRowsPerInsert, msgs.size() - first);
         QVariantList values;
         values.reserve(count * 17);
         for (qsizetype i = first; i < first + count; ++i) {
@@ -131,25 +170,8 @@ bool All_DataBase::setMsg_mst(const MsgLogSend &send, const QString &grp_name, c
             refuseRow(query.lastError().text());
             return false;
         }
-        return true;
-    };
-    // One statement is written whole or not at all; a longer text takes several,
-    // which one transaction keeps together.
-    if (msgs.size() <= kRowsPerInsert) {
-        return insert(0, msgs.size());
     }
-    const bool written = inTransaction([&] {
-        for (qsizetype first = 0; first < msgs.size(); first += kRowsPerInsert) {
-            if (!insert(first, std::min(kRowsPerInsert, msgs.size() - first))) {
-                return false;
-            }
-        }
-        return true;
-    });
-    if (!written) {
-        refuseRow(QStringLiteral("수신자의 기록을 모두 쓰지 못해 되돌렸습니다"));
-    }
-    return written;
+    return true;
 }
 
 std::optional<qint64> All_DataBase::getMsgMst_Max()

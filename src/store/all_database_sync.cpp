@@ -155,17 +155,22 @@ bool All_DataBase::inTransaction(const std::function<bool()> &work)
 {
     // No cursor of an earlier read may hold the connection's snapshot into the transaction.
     m_statements->release();
-    if (!m_db.isOpen() || !m_db.transaction()) {
-        Trace::error(QStringLiteral("트랜잭션을 시작할 수 없습니다: ") + m_db.lastError().text());
+    QSqlQuery query;
+    // The write lock is taken before the work reads anything, so another program
+    // writing the same file is waited for here (the data source's lock time-out)
+    // instead of failing the first write on a snapshot it has made stale. The
+    // driver's own transactions begin deferred, hence the statements.
+    if (!run(query, QStringLiteral("BEGIN IMMEDIATE"))) {
+        Trace::error(QStringLiteral("트랜잭션을 시작할 수 없습니다: ") + query.lastError().text());
         return false;
     }
     const bool done = work();
     m_statements->release();
-    if (done && m_db.commit()) {
+    if (done && run(query, QStringLiteral("COMMIT"))) {
         return true;
     }
-    if (!m_db.rollback()) {
-        Trace::error(QStringLiteral("트랜잭션을 되돌릴 수 없습니다: ") + m_db.lastError().text());
+    if (!run(query, QStringLiteral("ROLLBACK"))) {
+        Trace::error(QStringLiteral("트랜잭션을 되돌릴 수 없습니다: ") + query.lastError().text());
     }
     return false;
 }
