@@ -4,16 +4,20 @@
 # names, not in $HOME/.odbc.ini, with NoCreat=1, and make the database file the
 # entry names when it is missing or empty, wherever $HOME points. To a database
 # that lacks some of the program's tables it adds them and keeps every row; a file
-# it cannot mend it names, leaves untouched and ends with a non-zero status. The
-# account's home is played by a temporary folder: odbcinst on PATH is the real one
-# told, as the driver manager would be, that the account's file is there.
+# it cannot mend it names, leaves untouched and ends with a non-zero status; one
+# it cannot use for another cause (a lock another program holds, a folder it may
+# not write in, a full disk) it names with that cause, never as one to move
+# aside. The account's home is played by a temporary folder: odbcinst on PATH is
+# the real one told, as the driver manager would be, that the account's file is
+# there.
 # dpkg-query answers that every package is installed, so nothing is installed; no
 # file of the user's is touched.
 set -euo pipefail
 setup=$1
 schema=$(dirname "$setup")/../data/corvdb.sql
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+mounted=
+trap '[[ -z "$mounted" ]] || umount -l "$mounted"; rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/account" "$work/home"
 real_odbcinst=$(command -v odbcinst)
 account_ini=$work/account/.odbc.ini
@@ -172,13 +176,21 @@ cmp -s "$old_db" "$work/mended.sqlite" || fail "missing tables: second setup cha
 # with a non-zero status and leaves the file byte for byte as it was.
 for state in "a column missing" unreadable "not writable"; do
     used_database
+    # A file that may be made usable again is first told how.
     case $state in
     "a column missing")
         sqlite3 "$old_db" "ALTER TABLE msg_mst DROP COLUMN msg"
         says="lacks columns that the program uses: msg_mst.msg"
+        first=
         ;;
-    unreadable) says="cannot be read (no read permission)" ;;
-    "not writable") says="cannot be written (no write permission)" ;;
+    unreadable)
+        says="cannot be read (no read permission)"
+        first="give it read and write permission"
+        ;;
+    "not writable")
+        says="cannot be written (no write permission)"
+        first="give it write permission"
+        ;;
     esac
     cp "$old_db" "$work/before.sqlite"
     case $state in
@@ -195,7 +207,97 @@ for state in "a column missing" unreadable "not writable"; do
     grep -qxF "setup: the database file $old_db $says." "$work/setup.out" ||
         fail "$state: setup did not name the file and say why it cannot mend it"
     grep -qF "move it aside" "$work/setup.out" || fail "$state: setup did not say to move the file aside"
+    [[ -z "$first" ]] || grep -q "$first .* or move it aside" "$work/setup.out" ||
+        fail "$state: setup did not say first to $first"
     cmp -s "$old_db" "$work/before.sqlite" || fail "$state: setup changed the file"
+done
+# A damaged file: the start of a good one, its header whole, the rest cut off.
+for size in half 50; do
+    used_database
+    [[ "$size" != half ]] || size=$(($(stat -c %s "$old_db") / 2))
+    truncate -s "$size" "$old_db"
+    cp "$old_db" "$work/before.sqlite"
+    run_setup -u ODBCINI && fail "cut to $size bytes: setup ended with status 0"
+    grep -qF "setup: the database file $old_db is not a database, or a damaged one" "$work/setup.out" ||
+        fail "cut to $size bytes: setup did not call the file damaged"
+    grep -qF "move it aside" "$work/setup.out" || fail "cut to $size bytes: setup did not say to move the file aside"
+    cmp -s "$old_db" "$work/before.sqlite" || fail "cut to $size bytes: setup changed the file"
+done
+
+# A healthy file that cannot be used now: setup names the cause as the client's
+# start-up check does, ends with a non-zero status, leaves the file as it was and
+# never says to move it aside, which would cost the subscriber its records.
+refused() {
+    local state=$1 says=$2 started=$EPOCHREALTIME
+    : >"$work/setup.out"
+    run_setup -u ODBCINI && fail "$state: setup ended with status 0"
+    took_ms=$(((${EPOCHREALTIME/./} - ${started/./}) / 1000))
+    grep -qF "setup: $says" "$work/setup.out" || fail "$state: setup did not say that $says"
+    ! grep -qF "move it aside" "$work/setup.out" || fail "$state: setup said to move the file aside"
+    cmp -s "$old_db" "$work/before.sqlite" || fail "$state: setup changed the file"
+}
+# Another program holds a lock on it: setup waits for it once, as long as the
+# entry's busy time-out, and not once for each statement that meets it.
+busy_ms=3000
+sed -i "s/^Timeout=.*/Timeout=$busy_ms/" "$account_ini"
+for lock in "BEGIN IMMEDIATE;" "BEGIN EXCLUSIVE;" "PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;" \
+    "PRAGMA journal_mode=WAL; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"; do
+    used_database
+    rm -f "$work/holder"
+    mkfifo "$work/holder"
+    sqlite3 -batch -bail -init /dev/null "$old_db" <"$work/holder" >"$work/holder.out" 2>&1 &
+    holder=$!
+    exec 4>"$work/holder"
+    printf '%s\n.system echo lock held\n' "$lock" >&4
+    for _ in $(seq 100); do
+        grep -q 'lock held' "$work/holder.out" && break
+        sleep 0.1
+    done
+    grep -q 'lock held' "$work/holder.out" || fail "$lock: sqlite3 did not take the lock"
+    cp "$old_db" "$work/before.sqlite"
+    refused "$lock" "the database file $old_db is in use by another program"
+    grep -qF "close that program and run tools/setup.sh again" "$work/setup.out" ||
+        fail "$lock: setup did not say to close the program that holds the file"
+    ((took_ms < 2 * busy_ms)) || fail "$lock: setup took $took_ms ms, more than one busy time-out of $busy_ms ms"
+    exec 4>&-
+    wait "$holder"
+done
+sed -i 's/^Timeout=.*/Timeout=5000/' "$account_ini"
+# A folder the subscriber may not write in, where SQLite writes its journal beside
+# the file, which itself may be written.
+folder=$(dirname "$old_db")
+for journal in delete wal; do
+    used_database
+    sqlite3 "$old_db" "PRAGMA journal_mode=$journal" >/dev/null
+    cp "$old_db" "$work/before.sqlite"
+    chmod 555 "$folder"
+    if "${subscriber[@]}" test -w "$folder"; then
+        echo "skip: a folder not writable: setup would run with access to every file"
+        chmod 755 "$folder"
+        break
+    fi
+    refused "a folder not writable, $journal" \
+        "the folder $(readlink -f "$folder"), which holds the database file $old_db, cannot be written"
+    grep -qF "give the folder write permission" "$work/setup.out" ||
+        fail "a folder not writable, $journal: setup did not say to let the folder be written"
+    chmod 755 "$folder"
+done
+# A full disk: a small file system, where one can be made, that holds the file and
+# takes no more.
+for journal in delete wal; do
+    used_database
+    sqlite3 "$old_db" "PRAGMA journal_mode=$journal" >/dev/null
+    cp "$old_db" "$work/before.sqlite"
+    if ! mount -t tmpfs -o size=2m tmpfs "$folder" 2>/dev/null; then
+        echo "skip: a full disk: no file system can be mounted here"
+        break
+    fi
+    mounted=$folder
+    cp "$work/before.sqlite" "$old_db"
+    dd if=/dev/zero of="$folder/filler" bs=4k 2>/dev/null || true
+    refused "a full disk, $journal" "the disk that holds the database file $old_db is full"
+    umount "$folder"
+    mounted=
 done
 # An entry of another driver is not setup's to check or mend, but setup says so
 # instead of passing over it in silence.

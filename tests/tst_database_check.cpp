@@ -1,4 +1,5 @@
 #include "databasecheck.h"
+#include "lockholder.h"
 #include "schema.h"
 #include "testenvironment.h"
 
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void goodDatabasePassesUnchanged();
     void namesEveryMissingPart_data();
     void namesEveryMissingPart();
+    void waitsOutABriefLock_data();
+    void waitsOutABriefLock();
 
 private:
     // Each table of the schema with its columns in order, as SQLite reads the file
@@ -107,6 +110,24 @@ void TestDatabaseCheck::namesEveryMissingPart()
     QCOMPARE(check.missingTables, missingTables);
     QCOMPARE(check.missingColumns, missingColumns);
     QCOMPARE(check.databaseFile, m_env.databaseFile());
+}
+
+void TestDatabaseCheck::waitsOutABriefLock_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("write lock") << QStringLiteral("BEGIN IMMEDIATE;");
+    QTest::newRow("exclusive lock") << QStringLiteral("BEGIN EXCLUSIVE;");
+}
+
+// Another program that lets go of its lock well within the busy time-out, as a
+// second client does after writing a send's rows, holds no start back.
+void TestDatabaseCheck::waitsOutABriefLock()
+{
+    QFETCH(QString, lock);
+    LockHolder holder(m_env.databaseFile(), lock, QStringLiteral(".system sleep 1.5\nROLLBACK;"));
+    QVERIFY(holder.waitUntilHeld());
+
+    QCOMPARE(DatabaseCheck::run().problem, DatabaseCheck::Problem::None);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseCheck)

@@ -1,14 +1,20 @@
 #include "fakeaccountserver.h"
+#include "lockholder.h"
 #include "login_form.h"
 #include "recorders.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <linux/capability.h>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -43,6 +49,37 @@ private:
     bool m_dropped = false;
 };
 
+// Short, so that the rows with a lock stay quick.
+constexpr int kBusyTimeoutMs = 1500;
+
+// Runs statements on a database file in an sqlite3 shell of its own, which leaves
+// no connection open behind it.
+bool runSqlite(const QString &file, const QStringList &statements)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-init"),
+                                            QStringLiteral("/dev/null"), file});
+    shell.write(statements.join(QLatin1Char('\n')).toUtf8() + '\n');
+    shell.closeWriteChannel();
+    const bool ran = shell.waitForFinished(30000) && shell.exitCode() == 0;
+    if (!ran) {
+        qWarning("sqlite3: %s", shell.readAllStandardError().constData());
+    }
+    return ran;
+}
+
+// Fills the file system that holds folder until it takes no more.
+void fill(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
+
 } // namespace
 
 // Start-up without a usable local database. The ODBC driver manager keeps what it
@@ -54,7 +91,20 @@ class TestStartWithoutDatabase : public QObject
     Q_OBJECT
 
 public:
-    enum class BrokenFile { Missing, Empty, NotADatabase, Unreadable, WithoutTables, Altered, NotWritable };
+    enum class BrokenFile {
+        Missing,
+        Empty,
+        NotADatabase,
+        TruncatedToHalf,
+        TruncatedTo50Bytes,
+        Unreadable,
+        WithoutTables,
+        Altered,
+        NotWritable,
+        FolderNotWritable,
+        Locked,
+        DiskFull,
+    };
     Q_ENUM(BrokenFile)
 
 private Q_SLOTS:
@@ -78,6 +128,7 @@ void TestStartWithoutDatabase::initTestCase()
 {
     QVERIFY(m_server.port() != 0);
     m_env.setSetting(QStringLiteral("account/port"), m_server.port());
+    m_env.setBusyTimeout(kBusyTimeoutMs);
 }
 
 void TestStartWithoutDatabase::init()
@@ -114,47 +165,93 @@ void TestStartWithoutDatabase::dataSourceNotRegistered()
 void TestStartWithoutDatabase::brokenDatabaseFile_data()
 {
     QTest::addColumn<BrokenFile>("broken");
-    // For an altered database: the statements that alter a good one.
+    // For an altered database: the statements that alter a good one; for a locked
+    // one: those another program holds its lock with; else: those that make the
+    // file as the case wants it (its journal mode) before it is broken.
     QTest::addColumn<QStringList>("statements");
-    // What the box says of the case and what to do.
+    // What the box says of the case and what to do, and what it must not say.
     QTest::addColumn<QStringList>("says");
+    QTest::addColumn<QStringList>("neverSays");
     const QString create = QStringLiteral("tools/setup.sh를 실행하면 새로 만듭니다");
     const QString moveAside = QStringLiteral("다른 곳으로 옮긴 뒤 tools/setup.sh를 다시 실행");
     const QString addTables = QStringLiteral("빠진 테이블을 추가합니다(있는 데이터는 그대로 둡니다)");
+    const QString damaged = QStringLiteral("데이터베이스가 아니거나 손상되었습니다");
+    const QStringList wal{QStringLiteral("PRAGMA journal_mode=WAL;")};
     QTest::newRow("missing file") << BrokenFile::Missing << QStringList()
-                                  << QStringList{QStringLiteral("데이터베이스 파일이 없습니다"), create};
+                                  << QStringList{QStringLiteral("데이터베이스 파일이 없습니다"), create}
+                                  << QStringList();
     QTest::newRow("empty file") << BrokenFile::Empty << QStringList()
-                                << QStringList{QStringLiteral("데이터베이스 파일이 비어 있습니다"), create};
-    QTest::newRow("not a database") << BrokenFile::NotADatabase << QStringList()
-                                    << QStringList{QStringLiteral("데이터베이스가 아니거나 손상되었습니다"), moveAside};
+                                << QStringList{QStringLiteral("데이터베이스 파일이 비어 있습니다"), create}
+                                << QStringList();
+    QTest::newRow("not a database") << BrokenFile::NotADatabase << QStringList() << QStringList{damaged, moveAside}
+                                    << QStringList();
+    QTest::newRow("cut to half its size")
+        << BrokenFile::TruncatedToHalf << QStringList() << QStringList{damaged, moveAside} << QStringList();
+    QTest::newRow("cut to 50 bytes") << BrokenFile::TruncatedTo50Bytes << QStringList()
+                                     << QStringList{damaged, moveAside} << QStringList();
     QTest::newRow("unreadable file") << BrokenFile::Unreadable << QStringList()
-                                     << QStringList{QStringLiteral("이 파일을 읽을 수 없습니다"), moveAside};
+                                     << QStringList{QStringLiteral("이 파일을 읽을 수 없습니다"), moveAside}
+                                     << QStringList();
     QTest::newRow("without the program's tables")
         << BrokenFile::WithoutTables << QStringList()
         << QStringList{QStringLiteral("프로그램의 테이블이 없습니다: user_mst, grp_mst, cust_mst, cust_grp_lst, "
                                       "memo_mst, code_mst, msg_mst, imtc_mst, imtc_lst, ver_mst"),
-                       addTables};
+                       addTables}
+        << QStringList();
     for (const char *table : {"msg_mst", "code_mst", "memo_mst"}) {
         QTest::addRow("without %s", table)
             << BrokenFile::Altered << QStringList{QStringLiteral("DROP TABLE %1").arg(QLatin1String(table))}
-            << QStringList{QStringLiteral("프로그램의 테이블이 없습니다: %1\n").arg(QLatin1String(table)), addTables};
+            << QStringList{QStringLiteral("프로그램의 테이블이 없습니다: %1\n").arg(QLatin1String(table)), addTables}
+            << QStringList();
     }
-    QTest::newRow("msg_mst without msg")
-        << BrokenFile::Altered << QStringList{QStringLiteral("ALTER TABLE msg_mst DROP COLUMN msg")}
-        << QStringList{QStringLiteral("프로그램이 쓰는 열이 없습니다: msg_mst.msg\n"), moveAside};
+    QTest::newRow("msg_mst without msg") << BrokenFile::Altered
+                                         << QStringList{QStringLiteral("ALTER TABLE msg_mst DROP COLUMN msg")}
+                                         << QStringList{QStringLiteral("프로그램이 쓰는 열이 없습니다: msg_mst.msg\n"),
+                                                        moveAside}
+                                         << QStringList();
     QTest::newRow("msg_mst without send_no")
         << BrokenFile::Altered
         << QStringList{QStringLiteral("DROP INDEX msg_mst_send_no"),
                        QStringLiteral("ALTER TABLE msg_mst DROP COLUMN send_no")}
-        << QStringList{QStringLiteral("프로그램이 쓰는 열이 없습니다: msg_mst.send_no\n"), moveAside};
+        << QStringList{QStringLiteral("프로그램이 쓰는 열이 없습니다: msg_mst.send_no\n"), moveAside} << QStringList();
     QTest::newRow("without a table and a column")
         << BrokenFile::Altered
         << QStringList{QStringLiteral("DROP TABLE imtc_lst"),
                        QStringLiteral("ALTER TABLE cust_mst RENAME COLUMN cust_name TO name")}
         << QStringList{QStringLiteral("프로그램의 테이블이 없습니다: imtc_lst\n"),
-                       QStringLiteral("프로그램이 쓰는 열이 없습니다: cust_mst.cust_name\n"), moveAside};
+                       QStringLiteral("프로그램이 쓰는 열이 없습니다: cust_mst.cust_name\n"), moveAside}
+        << QStringList();
     QTest::newRow("not writable") << BrokenFile::NotWritable << QStringList()
-                                  << QStringList{QStringLiteral("이 파일에 쓸 수 없습니다"), moveAside};
+                                  << QStringList{QStringLiteral("이 파일에 쓸 수 없습니다"), moveAside}
+                                  << QStringList();
+    // SQLite writes its journal beside the file: the folder is named, and moving the
+    // file aside is no advice where the folder takes no change.
+    const QStringList folderSays{QStringLiteral("이 파일이 있는 폴더에 쓸 수 없습니다"),
+                                 QFileInfo(m_env.path()).canonicalFilePath(),
+                                 QStringLiteral("이 폴더에 쓰기 권한을 준 뒤 다시 시작하세요")};
+    QTest::newRow("folder not writable") << BrokenFile::FolderNotWritable << QStringList() << folderSays
+                                         << QStringList{moveAside};
+    QTest::newRow("folder not writable, WAL")
+        << BrokenFile::FolderNotWritable << wal << folderSays << QStringList{moveAside};
+    // A healthy file that another program holds locked is in use, not broken.
+    const QStringList inUse{QStringLiteral("다른 프로그램이 이 파일을 사용하고 있습니다"),
+                            QStringLiteral("그 프로그램을 닫은 뒤 다시 시작하세요")};
+    const QStringList notBroken{moveAside, damaged, QStringLiteral("권한")};
+    QTest::newRow("write lock of another program")
+        << BrokenFile::Locked << QStringList{QStringLiteral("BEGIN IMMEDIATE;")} << inUse << notBroken;
+    QTest::newRow("exclusive lock of another program")
+        << BrokenFile::Locked << QStringList{QStringLiteral("BEGIN EXCLUSIVE;")} << inUse << notBroken;
+    QTest::newRow("write lock of another program, WAL")
+        << BrokenFile::Locked << wal + QStringList{QStringLiteral("BEGIN IMMEDIATE;")} << inUse << notBroken;
+    QTest::newRow("exclusive lock of another program, WAL")
+        << BrokenFile::Locked
+        << wal + QStringList{QStringLiteral("PRAGMA locking_mode=EXCLUSIVE;"), QStringLiteral("BEGIN EXCLUSIVE;")}
+        << inUse << notBroken;
+    const QStringList full{QStringLiteral("디스크가 가득 찼습니다"), QStringLiteral("공간을 비운 뒤 다시 시작하세요")};
+    QTest::newRow("full disk") << BrokenFile::DiskFull << QStringList() << full
+                               << QStringList{moveAside, QStringLiteral("권한")};
+    QTest::newRow("full disk, WAL") << BrokenFile::DiskFull << wal << full
+                                    << QStringList{moveAside, QStringLiteral("권한")};
 }
 
 void TestStartWithoutDatabase::brokenDatabaseFile()
@@ -162,7 +259,16 @@ void TestStartWithoutDatabase::brokenDatabaseFile()
     QFETCH(BrokenFile, broken);
     QFETCH(QStringList, statements);
     QFETCH(QStringList, says);
+    QFETCH(QStringList, neverSays);
     std::optional<FileModeHolds> modeHolds;
+    std::optional<LockHolder> lockHolder;
+    // Puts back what the case changed outside the database file, however it ends.
+    std::function<void()> undo;
+    const auto undoAtEnd = qScopeGuard([&undo] {
+        if (undo) {
+            undo();
+        }
+    });
     switch (broken) {
     case BrokenFile::Missing:
         m_env.breakDataSource();
@@ -174,6 +280,14 @@ void TestStartWithoutDatabase::brokenDatabaseFile()
         QByteArray noise(8192, '\0');
         QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
         QVERIFY(m_env.replaceDatabaseFile(noise));
+        break;
+    }
+    case BrokenFile::TruncatedToHalf:
+    case BrokenFile::TruncatedTo50Bytes: {
+        // The start of a good database, its header whole, the rest cut off.
+        QVERIFY(m_env.resetDatabase());
+        const QString file = m_env.databaseFile();
+        QVERIFY(QFile::resize(file, broken == BrokenFile::TruncatedToHalf ? QFileInfo(file).size() / 2 : 50));
         break;
     }
     case BrokenFile::Unreadable:
@@ -205,11 +319,58 @@ void TestStartWithoutDatabase::brokenDatabaseFile()
             QSKIP("this process writes a file whatever its mode");
         }
         break;
+    case BrokenFile::FolderNotWritable: {
+        // A good database that may be written, in a folder that may not.
+        QVERIFY(m_env.resetDatabase());
+        QVERIFY(runSqlite(m_env.databaseFile(), statements));
+        const QString folder = m_env.path();
+        const QFile::Permissions mode = QFileInfo(folder).permissions();
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+        undo = [folder, mode] { QFile::setPermissions(folder, mode); };
+        modeHolds.emplace();
+        if (QFile probe(folder + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("this process writes in a folder whatever its mode");
+        }
+        break;
     }
+    case BrokenFile::Locked:
+        QVERIFY(m_env.resetDatabase());
+        lockHolder.emplace(m_env.databaseFile(), statements.join(QLatin1Char('\n')));
+        QVERIFY(lockHolder->waitUntilHeld());
+        break;
+    case BrokenFile::DiskFull: {
+        // A good database, reached through a link, on a small file system that is full.
+        const QString disk = m_env.path() + QStringLiteral("/small-disk");
+        QVERIFY(QDir().mkpath(disk));
+        const QByteArray mountPoint = QFile::encodeName(disk);
+        if (mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=2m") != 0) {
+            QSKIP(qPrintable(QStringLiteral("no file system can be mounted here: ") +
+                             QString::fromLocal8Bit(strerror(errno))));
+        }
+        undo = [mountPoint] { umount2(mountPoint.constData(), MNT_DETACH); };
+        QVERIFY(m_env.resetDatabase());
+        const QString file = disk + QStringLiteral("/corvdb.sqlite");
+        QVERIFY(QFile::rename(m_env.databaseFile(), file));
+        QVERIFY(QFile::link(file, m_env.databaseFile()));
+        QVERIFY(runSqlite(file, statements));
+        fill(disk);
+        break;
+    }
+    }
+    QElapsedTimer clock;
+    clock.start();
     verifyRefused(true);
     const QString text = m_boxes.boxes.first().text;
     for (const QString &part : std::as_const(says)) {
         QVERIFY2(text.contains(part), qPrintable(text));
+    }
+    for (const QString &part : std::as_const(neverSays)) {
+        QVERIFY2(!text.contains(part), qPrintable(text));
+    }
+    if (broken == BrokenFile::Locked) {
+        // The lock is waited for once, not once for each statement that meets it.
+        QVERIFY2(clock.elapsed() < 2 * kBusyTimeoutMs, qPrintable(QString::number(clock.elapsed())));
     }
 }
 

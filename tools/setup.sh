@@ -85,30 +85,77 @@ EOF
             exit 1
         fi
         schema=$here/data/corvdb.sql
+        # A lock another program holds is waited for as long as the client waits: the
+        # entry's busy time-out, else the driver's own.
+        busy_ms=$(entry_value Timeout)
+        [[ "$busy_ms" =~ ^[0-9]+$ ]] && ((10#$busy_ms > 0)) && busy_ms=$((10#$busy_ms)) || busy_ms=100000
         # Never ~/.sqliterc: its settings could change what the queries print.
-        sql() { sqlite3 -batch -init /dev/null "$@"; }
+        sql() { sqlite3 -batch -init /dev/null -cmd ".timeout $busy_ms" "$@"; }
         # All or nothing: a failed run leaves the file without tables for the next one.
         from_schema() { { echo 'BEGIN;'; cat "$schema"; echo 'COMMIT;'; } | sql -bail "$1"; }
+        # SQLite writes its journal in the folder the file really lies in.
+        folder=$(dirname -- "$(readlink -f -- "$db_file" 2>/dev/null || echo "$db_file")")
         # A file that holds data is never deleted or overwritten: one that cannot be
-        # mended is named and left for the subscriber to move aside.
-        cannot_mend() {
-            echo "setup: the database file $db_file $1." >&2
-            echo "setup: it is left as it is; move it aside (for example: mv '$db_file' '$db_file.old')" \
-                "and run tools/setup.sh again, which then makes a new one." >&2
+        # used is named with the reason and what to do, and left as it is; the client
+        # refuses to start on it for the same reason.
+        refuse() {
+            echo "setup: $1." >&2
+            echo "setup: $2" >&2
             exit 1
+        }
+        kept="it is left as it is;"
+        again="and run tools/setup.sh again"
+        aside="move it aside (for example: mv '$db_file' '$db_file.old') $again, which then makes a new one."
+        cannot_mend() { refuse "the database file $db_file $1" "$kept $aside"; }
+        folder_not_writable() {
+            local why="the folder $folder, which $1 the database file $db_file, cannot be written (no write permission)"
+            refuse "$why; SQLite writes its journal there" \
+                "give the folder write permission (for example: chmod u+w '$folder') $again."
+        }
+        check_access() {
+            [[ -r "$db_file" ]] || refuse "the database file $db_file cannot be read (no read permission)" \
+                "$kept give it read and write permission (for example: chmod u+rw '$db_file') $again, or $aside"
+            [[ -w "$folder" && -x "$folder" ]] || folder_not_writable holds
+            [[ -w "$db_file" ]] || refuse "the database file $db_file cannot be written (no write permission)" \
+                "$kept give it write permission (for example: chmod u+w '$db_file') $again, or $aside"
+        }
+        # What an sqlite3 failure says of the file.
+        sqlite_failed() {
+            local full="the disk that holds the database file $db_file is full (sqlite3: $1)"
+            case $1 in
+            *"database is locked"* | *"database table is locked"*)
+                refuse "the database file $db_file is in use by another program (sqlite3: $1)" \
+                    "$kept close that program $again."
+                ;;
+            *"database or disk is full"*) refuse "$full" "$kept free some space on it $again." ;;
+            *"disk I/O error"*)
+                # No more than that when SQLite cannot even make its shared-memory file.
+                free_kib=$(df -Pk -- "$folder" 2>/dev/null | awk 'NR == 2 { print $4 }')
+                [[ -z "$free_kib" ]] || ((free_kib >= 1024)) || refuse "$full" "$kept free some space on it $again."
+                refuse "the database file $db_file cannot be read or written (sqlite3: $1)" \
+                    "$kept check the disk and the permissions of the file and its folder, $again."
+                ;;
+            *"readonly database"* | *"unable to open database"*)
+                check_access
+                cannot_mend "cannot be written (sqlite3: $1)"
+                ;;
+            *) cannot_mend "is not a database, or a damaged one (sqlite3: $1)" ;;
+            esac
         }
         tables=
         if [[ -e "$db_file" ]]; then
-            [[ -r "$db_file" ]] || cannot_mend "cannot be read (no read permission)"
+            [[ -r "$db_file" ]] || check_access
             tables=$(sql "$db_file" "SELECT name FROM sqlite_master WHERE type = 'table'" 2>&1) ||
-                cannot_mend "is not a database, or a damaged one (sqlite3: $tables)"
-            [[ -w "$db_file" ]] || cannot_mend "cannot be written (no write permission)"
+                sqlite_failed "$tables"
+            check_access
         fi
         # Missing, or empty: no bytes, or a database without any table (what the
         # driver leaves in place of a missing file when the entry lacked NoCreat).
         if [[ -z "$tables" ]]; then
             mkdir -p "$(dirname "$db_file")"
-            from_schema "$db_file"
+            folder=$(dirname -- "$(readlink -f -- "$db_file")")
+            [[ -w "$folder" && -x "$folder" ]] || folder_not_writable "is to hold"
+            made=$(from_schema "$db_file" 2>&1) || sqlite_failed "$made"
             echo "setup: created $db_file"
         else
             # What the file lacks, told by a database made from the schema beside it.
@@ -127,14 +174,18 @@ EOF
             if [[ -n "$missing" ]]; then
                 # Each missing table as the schema makes it, with its indexes and the
                 # rows a new database holds in it; every row already there is kept.
-                for table in $missing; do
+                added=$(for table in $missing; do
                     sql "$reference" "SELECT sql || ';' FROM sqlite_master WHERE tbl_name = '$table' AND sql IS NOT NULL
                         ORDER BY type = 'index', rowid"
                     echo "INSERT INTO main.$table SELECT * FROM ref.$table;"
-                done | { echo "$attach"; echo 'BEGIN;'; cat; echo 'COMMIT;'; } | sql -bail "$db_file"
+                done | { echo "$attach"; echo 'BEGIN;'; cat; echo 'COMMIT;'; } | sql -bail "$db_file" 2>&1) ||
+                    sqlite_failed "$added"
                 echo "setup: added the missing tables $(paste -sd ' ' <<<"$missing") to $db_file; its rows are kept"
             fi
         fi
+        # The client's own proof that the file takes a write: one row, rolled back.
+        written=$(sql -bail "$db_file" "BEGIN IMMEDIATE; INSERT INTO ver_mst DEFAULT VALUES; ROLLBACK;" 2>&1) ||
+            sqlite_failed "$written"
     else
         echo "setup: data source corvdb in $odbc_ini uses the driver \"$driver\", not SQLite3;" \
             "its database is neither checked nor created here"

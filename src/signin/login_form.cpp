@@ -61,8 +61,19 @@ QString problemText(const DatabaseCheck &check)
                               "이 파일을 다른 곳으로 옮긴 뒤 tools/setup.sh를 다시 실행하세요.");
     case Problem::NotWritable:
         return QStringLiteral("이 파일에 쓸 수 없습니다(쓰기 권한이 없습니다). 보낸 메시지를 기록할 수 없으므로 "
-                              "시작하지 않습니다. 이 파일과 그 폴더에 쓰기 권한을 주거나, "
+                              "시작하지 않습니다. 이 파일에 쓰기 권한을 주거나, "
                               "이 파일을 다른 곳으로 옮긴 뒤 tools/setup.sh를 다시 실행하세요.");
+    case Problem::FolderNotWritable:
+        return QStringLiteral("이 파일이 있는 폴더에 쓸 수 없습니다(쓰기 권한이 없습니다): %1\n"
+                              "데이터베이스는 이 폴더에 작업 파일(저널)을 만들므로, 보낸 메시지를 기록할 수 없어 "
+                              "시작하지 않습니다. 이 폴더에 쓰기 권한을 준 뒤 다시 시작하세요.")
+            .arg(check.databaseFolder);
+    case Problem::InUse:
+        return QStringLiteral("다른 프로그램이 이 파일을 사용하고 있습니다(파일이 잠겨 있습니다). "
+                              "그 프로그램을 닫은 뒤 다시 시작하세요.");
+    case Problem::DiskFull:
+        return QStringLiteral("이 파일이 있는 디스크가 가득 찼습니다. 보낸 메시지를 기록할 수 없으므로 "
+                              "시작하지 않습니다. 디스크의 공간을 비운 뒤 다시 시작하세요.");
     case Problem::MissingParts: {
         QStringList lines;
         if (!check.missingTables.isEmpty()) {

@@ -25,7 +25,7 @@ QString nextConnectionName()
 
 } // namespace
 
-All_DataBase::All_DataBase()
+All_DataBase::All_DataBase(const QString &connectionAttributes) : m_connectionAttributes(connectionAttributes)
 {
     m_db = open();
     m_statements = std::make_unique<StatementCache>(m_db);
@@ -52,7 +52,9 @@ QSqlDatabase All_DataBase::open()
     const QString name = nextConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
     m_connectionNames << name;
-    db.setDatabaseName(dataSource());
+    // The ODBC driver reads "name;key=value" as the data source with those attributes.
+    db.setDatabaseName(m_connectionAttributes.isEmpty() ? dataSource()
+                                                        : dataSource() + QLatin1Char(';') + m_connectionAttributes);
     db.setUserName(QString());
     db.setPassword(QString());
     db.open();
@@ -107,6 +109,11 @@ bool All_DataBase::takesWrites()
     return written;
 }
 
+QString All_DataBase::lastErrorCode() const
+{
+    return m_lastErrorCode;
+}
+
 QString All_DataBase::now()
 {
     return Clock::instance().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -114,14 +121,16 @@ QString All_DataBase::now()
 
 bool All_DataBase::run(QSqlQuery &query, const QString &sql, const QVariantList &values) const
 {
+    m_lastErrorCode.clear();
     if (!m_db.isOpen()) {
         Trace::error(QStringLiteral("SQL 에러: 연결 없음: ") + sql);
         return false;
     }
-    QString error;
+    QSqlError error;
     QSqlQuery *statement = m_statements->prepared(sql, error);
     if (!statement) {
-        Trace::error(QStringLiteral("SQL 에러: ") + error);
+        m_lastErrorCode = error.nativeErrorCode();
+        Trace::error(QStringLiteral("SQL 에러: ") + error.text());
         return false;
     }
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -136,6 +145,7 @@ bool All_DataBase::run(QSqlQuery &query, const QString &sql, const QVariantList 
     query = *statement;
     QT_WARNING_POP
     if (!ran) {
+        m_lastErrorCode = statement->lastError().nativeErrorCode();
         Trace::error(QStringLiteral("SQL 에러: ") + statement->lastError().text());
         return false;
     }

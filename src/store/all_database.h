@@ -25,7 +25,9 @@ class StatementCache;
 class All_DataBase
 {
 public:
-    All_DataBase();
+    // connectionAttributes ("Timeout=250") go with the data-source name and hold
+    // over the entry's own, for every connection of this store.
+    explicit All_DataBase(const QString &connectionAttributes = QString());
     ~All_DataBase();
     All_DataBase(const All_DataBase &) = delete;
     All_DataBase &operator=(const All_DataBase &) = delete;
@@ -45,6 +47,9 @@ public:
     std::optional<int> tableCount();
     // Whether the database takes a write: one row written, then rolled back.
     bool takesWrites();
+    // The driver's own code for why the store's last statement failed (the SQLite
+    // driver gives SQLite's result code); empty when it did not fail.
+    QString lastErrorCode() const;
     // The ODBC data-source name every connection opens: "corvdb".
     static QString dataSource();
 
@@ -266,6 +271,8 @@ private:
     // Marks the rows of one send taken by the external sender.
     void markTaken(const QString &user_id, const QString &send_no, int transNum);
 
+    QString m_connectionAttributes;
+    mutable QString m_lastErrorCode;
     QSqlDatabase m_db;
     // The prepared statements of the current connection.
     std::unique_ptr<StatementCache> m_statements;

@@ -3,19 +3,93 @@
 #include "all_database.h"
 #include "datasourcefile.h"
 #include "schema.h"
+#include "trace.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
+
+using Problem = DatabaseCheck::Problem;
+
+// SQLite's result codes, which the SQLite ODBC driver answers as its native error code.
+enum SqliteCode {
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteIoError = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteNotADatabase = 26,
+};
+
+// How long the SQLite driver waits for a lock when the entry names no time-out.
+constexpr int kDriverBusyTimeoutMs = 100000;
+// A disk with less room than this cannot take SQLite's journal and shared-memory files.
+constexpr qint64 kNearlyFullBytes = 1024 * 1024;
+
+// Whether this process, with the rights it holds now, may do what mode says to the path.
+bool mayAccess(const QString &path, int mode)
+{
+    return faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+}
+
+// Why SQLite could not read or write the file: its own mode, or its folder's, where
+// SQLite writes its journal. The folder comes before the file's write permission,
+// since a file in a folder that takes no change cannot be moved aside either.
+std::optional<Problem> accessProblem(const DatabaseCheck &check)
+{
+    if (!mayAccess(check.databaseFile, R_OK)) {
+        return Problem::Unreadable;
+    }
+    if (!mayAccess(check.databaseFolder, W_OK | X_OK)) {
+        return Problem::FolderNotWritable;
+    }
+    if (!mayAccess(check.databaseFile, W_OK)) {
+        return Problem::NotWritable;
+    }
+    return std::nullopt;
+}
+
+// What a failed statement's code tells of the file, when it tells anything.
+std::optional<Problem> failureProblem(const QString &code, const DatabaseCheck &check)
+{
+    switch (code.toInt()) {
+    case SqliteBusy:
+    case SqliteLocked:
+        return Problem::InUse;
+    case SqliteCorrupt:
+    case SqliteNotADatabase:
+        return Problem::NotADatabase;
+    case SqliteFull:
+        return Problem::DiskFull;
+    case SqliteIoError: {
+        // SQLite says no more than an I/O error when it cannot even make its shared-memory file.
+        const QStorageInfo disk(check.databaseFolder);
+        if (disk.isValid() && disk.bytesAvailable() < kNearlyFullBytes) {
+            return Problem::DiskFull;
+        }
+        return std::nullopt;
+    }
+    case SqliteReadOnly:
+    case SqliteCantOpen:
+        return accessProblem(check);
+    default:
+        return std::nullopt;
+    }
+}
 
 // Why a database that cannot be read at all fails, from its entry and its file.
 DatabaseCheck::Problem fileProblem(const DatabaseCheck &check)
 {
-    using Problem = DatabaseCheck::Problem;
     if (!DataSourceFile::declares(check.dataSourceFile, All_DataBase::dataSource())) {
         return Problem::NotRegistered;
     }
@@ -70,11 +144,9 @@ DatabaseCheck::Problem diagnose(All_DataBase &store, DatabaseCheck &check)
     return *tables == 0 ? DatabaseCheck::Problem::Empty : partsProblem(store, check);
 }
 
-} // namespace
-
-DatabaseCheck DatabaseCheck::run()
+// One round of the check on the store's connection.
+DatabaseCheck probe(All_DataBase &store, const QString &dataSourceFile, bool sqlite)
 {
-    All_DataBase store;
     const QList<Schema::Table> &tables = Schema::tables();
     const bool readsAll =
         !tables.isEmpty() && std::all_of(tables.begin(), tables.end(), [&store](const Schema::Table &table) {
@@ -84,8 +156,58 @@ DatabaseCheck DatabaseCheck::run()
     if (readsAll && store.takesWrites()) {
         return check;
     }
-    check.dataSourceFile = DataSourceFile::userFile();
-    check.databaseFile = DataSourceFile::databaseFile(check.dataSourceFile, All_DataBase::dataSource());
-    check.problem = readsAll ? Problem::NotWritable : diagnose(store, check);
+    check.dataSourceFile = dataSourceFile;
+    check.databaseFile = DataSourceFile::databaseFile(dataSourceFile, All_DataBase::dataSource());
+    if (!check.databaseFile.isEmpty()) {
+        const QFileInfo file(check.databaseFile);
+        const QString real = file.canonicalFilePath();
+        check.databaseFolder = QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath();
+    }
+    const std::optional<Problem> failure =
+        sqlite ? failureProblem(store.lastErrorCode(), check) : std::optional<Problem>();
+    if (failure) {
+        check.problem = *failure;
+    } else {
+        check.problem = readsAll ? Problem::NotWritable : diagnose(store, check);
+    }
+    return check;
+}
+
+// The entry's busy time-out in milliseconds, as the SQLite driver reads it.
+int busyTimeoutMs(const QString &dataSourceFile)
+{
+    bool number = false;
+    const int timeout =
+        DataSourceFile::value(dataSourceFile, All_DataBase::dataSource(), QStringLiteral("Timeout")).toInt(&number);
+    return number && timeout > 0 ? timeout : kDriverBusyTimeoutMs;
+}
+
+} // namespace
+
+DatabaseCheck DatabaseCheck::run()
+{
+    const QString dataSourceFile = DataSourceFile::userFile();
+    const bool sqlite = DataSourceFile::value(dataSourceFile, All_DataBase::dataSource(), QStringLiteral("Driver"))
+                            .contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    if (!sqlite) {
+        All_DataBase store;
+        return probe(store, dataSourceFile, false);
+    }
+    // The SQLite driver meets a lock more than once in one statement (it runs a
+    // statement that failed once more) and in connecting, each time waiting the whole
+    // time-out, so the entry's own time-out would be spent several times over. The
+    // check connects with a short one instead and tries again, each round on a lock
+    // costing about twice that, for as long as the entry's time-out lasts.
+    const int busyTimeout = busyTimeoutMs(dataSourceFile);
+    const int roundTimeout = std::clamp(busyTimeout / 10, 1, 250);
+    const QDeadlineTimer deadline(busyTimeout);
+    All_DataBase store(QStringLiteral("Timeout=%1").arg(roundTimeout));
+    DatabaseCheck check = probe(store, dataSourceFile, true);
+    if (check.problem == Problem::InUse) {
+        Trace::line(QStringLiteral("DB: 다른 프로그램이 데이터베이스 파일을 잠그고 있어 기다립니다"));
+    }
+    while (check.problem == Problem::InUse && deadline.remainingTime() > 2 * roundTimeout) {
+        check = probe(store, dataSourceFile, true);
+    }
     return check;
 }

@@ -17,6 +17,9 @@ struct DatabaseCheck
         NotADatabase, // or a damaged one
         Unreadable,
         NotWritable,
+        FolderNotWritable, // the folder SQLite keeps its journal in, beside the file
+        InUse,             // another program holds it locked
+        DiskFull,
         MissingParts, // some of the program's tables or columns are not there
         Unusable,     // none of the above, yet it cannot be read
     };
@@ -24,11 +27,13 @@ struct DatabaseCheck
     Problem problem = Problem::None;
     QString dataSourceFile; // the file the driver manager reads the user's data sources from
     QString databaseFile;   // the file the entry names; empty when there is none
+    QString databaseFolder; // the folder the file really lies in, links followed
     QStringList missingTables;
     QStringList missingColumns; // "table.column"
 
     // Opens the data source and proves every table and column of the program's schema,
     // one statement per table that reads no row, and that the file takes a write.
-    // Only when that fails does it look further for the reason.
+    // Only when that fails does it look further for the reason. A lock that another
+    // program holds is waited for as long as the entry's busy time-out, once in all.
     static DatabaseCheck run();
 };

@@ -76,7 +76,12 @@ bool declares(const QString &file, const QString &dataSource)
 
 QString databaseFile(const QString &file, const QString &dataSource)
 {
-    return entryValue(file, dataSource, QStringLiteral("Database")).value_or(QString());
+    return value(file, dataSource, QStringLiteral("Database"));
+}
+
+QString value(const QString &file, const QString &dataSource, const QString &key)
+{
+    return entryValue(file, dataSource, key).value_or(QString());
 }
 
 } // namespace DataSourceFile

@@ -14,5 +14,8 @@ bool declares(const QString &file, const QString &dataSource);
 // the driver manager reads keys: without case, blanks around trimmed); empty when the
 // file holds no such entry or the entry names none.
 QString databaseFile(const QString &file, const QString &dataSource);
+// The value of any key of the data source's entry, read the same way; empty when the
+// file holds no such entry or the entry no such key.
+QString value(const QString &file, const QString &dataSource, const QString &key);
 
 } // namespace DataSourceFile

@@ -1,13 +1,11 @@
 #include "statementcache.h"
 
-#include <QSqlError>
-
 StatementCache::~StatementCache()
 {
     release();
 }
 
-QSqlQuery *StatementCache::prepared(const QString &sql, QString &error)
+QSqlQuery *StatementCache::prepared(const QString &sql, QSqlError &error)
 {
     release();
     const auto found = m_statements.constFind(sql);
@@ -16,7 +14,7 @@ QSqlQuery *StatementCache::prepared(const QString &sql, QString &error)
     }
     auto statement = std::make_shared<QSqlQuery>(m_db);
     if (!statement->prepare(sql)) {
-        error = statement->lastError().text();
+        error = statement->lastError();
         return nullptr;
     }
     return m_statements.insert(sql, std::move(statement))->get();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
@@ -22,7 +23,7 @@ public:
 
     // The statement for sql, ready to bind; null when it cannot be prepared
     // (error then holds why).
-    QSqlQuery *prepared(const QString &sql, QString &error);
+    QSqlQuery *prepared(const QString &sql, QSqlError &error);
     // Called after a statement ran, so its cursor is let go when the store is done.
     void ran(QSqlQuery *statement);
     // Finishes every statement whose cursor is still open.

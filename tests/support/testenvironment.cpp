@@ -106,11 +106,17 @@ void TestEnvironment::writeOdbcIni(const QString &file)
 {
     QFile ini(odbcIni());
     if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ini.write(QStringLiteral("[corvdb]\nDriver=SQLite3\nDatabase=%1\nBigInt=1\nTimeout=5000\n"
+        ini.write(QStringLiteral("[corvdb]\nDriver=SQLite3\nDatabase=%1\nBigInt=1\nTimeout=%2\n"
                                  "JournalMode=WAL\nSyncPragma=NORMAL\nNoCreat=1\n")
-                      .arg(file)
+                      .arg(file, QString::number(m_busyTimeoutMs))
                       .toUtf8());
     }
+}
+
+void TestEnvironment::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeoutMs = milliseconds;
+    writeOdbcIni(databaseFile());
 }
 
 void TestEnvironment::setSetting(const QString &key, const QVariant &value)

@@ -25,6 +25,9 @@ public:
     // Leaves the data source out of the ODBC file altogether.
     void removeDataSource();
     QString odbcIni() const;
+    // The entry's busy time-out (Timeout=), 5000 ms unless set here; the entry is
+    // written again at once.
+    void setBusyTimeout(int milliseconds);
 
     void setSetting(const QString &key, const QVariant &value);
 
@@ -38,4 +41,5 @@ private:
     void writeOdbcIni(const QString &databaseFile);
 
     QTemporaryDir m_dir;
+    int m_busyTimeoutMs = 5000;
 };
