@@ -169,8 +169,11 @@ bool All_DataBase::inTransaction(const std::function<bool()> &work)
     if (done && run(query, QStringLiteral("COMMIT"))) {
         return true;
     }
+    // Callers ask why the work failed, not how the rollback went.
+    const QString failure = m_lastErrorCode;
     if (!run(query, QStringLiteral("ROLLBACK"))) {
         Trace::error(QStringLiteral("트랜잭션을 되돌릴 수 없습니다: ") + query.lastError().text());
     }
+    m_lastErrorCode = failure;
     return false;
 }
