@@ -701,6 +701,8 @@ private Q_SLOTS:
     void reservationStripIsOneRow();
     void counterShowsEveryDigit_data();
     void counterShowsEveryDigit();
+    void balanceShowsEveryDigit_data();
+    void balanceShowsEveryDigit();
     void numberShrinksToShowWhole_data();
     void numberShrinksToShowWhole();
     void longTreeNodeIsElidedWithItsWholeText_data();
@@ -990,6 +992,32 @@ void TestTextFit::counterShowsEveryDigit()
         QVERIFY2(widget->x() > right, qPrintable(widget->objectName()));
         right = widget->geometry().right();
     }
+}
+
+void TestTextFit::balanceShowsEveryDigit_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("message card") << QStringLiteral("main-message") << QStringLiteral("msg_jtxt_charge");
+    QTest::newRow("information card") << QStringLiteral("main-info") << QStringLiteral("mf_jtxt_mf_charge");
+}
+
+// The server's balance shows with every digit in both balance fields, however long.
+void TestTextFit::balanceShowsEveryDigit()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, field);
+    QWidget *window = m_showcase->open(scene);
+    QVERIFY(window);
+    auto *balance = window->findChild<QLineEdit *>(field);
+    QVERIFY(balance);
+    const QString before = balance->text();
+    const auto restore = qScopeGuard([balance, before] { balance->setText(before); });
+    balance->setText(QStringLiteral("123456789012"));
+    QApplication::processEvents();
+
+    const QStringList found = ClipChecker().check(window);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
 }
 
 void TestTextFit::numberShrinksToShowWhole_data()

@@ -1,6 +1,7 @@
 #include "infocard.h"
 
 #include "imagebutton.h"
+#include "textfit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,8 @@ InfoCard::InfoCard(QWidget *parent) : CardPanel(QString(), parent)
     m_charge->setReadOnly(true);
     m_charge->setAlignment(Qt::AlignRight);
     m_charge->setGeometry(144, kBottomLine + 2, 100, 20);
+    // The balance comes from the server: however many digits it has, all show.
+    TextFit::keepWhole(m_charge);
 
     auto *won = new QLabel(QStringLiteral("원"), this);
     won->setObjectName(QStringLiteral("mf_jlable_won"));

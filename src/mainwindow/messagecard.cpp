@@ -156,6 +156,7 @@ void MessageCard::buildControls()
     m_count->setEnabled(false);
     m_count->setReadOnly(true);
     keepTextReadableWhenDisabled(m_count);
+    TextFit::keepWhole(m_count);
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setGeometry(216, 146, 44, 20);
     QLabel *bytes = label(QStringLiteral(" Byte/ "), QRect(260, 146, 35, 20), this);
@@ -195,6 +196,8 @@ void MessageCard::buildControls()
     m_charge->setEnabled(false);
     m_charge->setReadOnly(true);
     keepTextReadableWhenDisabled(m_charge);
+    // The balance comes from the server: however many digits it has, all show.
+    TextFit::keepWhole(m_charge);
     m_charge->setAlignment(Qt::AlignRight);
     m_charge->setGeometry(94, 282, 74, 20);
     label(QStringLiteral("원"), QRect(170, 282, 14, 20), this);
@@ -264,7 +267,6 @@ void MessageCard::msg_jtxtaMessage_textChanged()
     const int bytes = MessageRules::byteCount(m_message->toPlainText());
     m_count->setText(QString::number(bytes));
     m_pieces->setText(QString::number(MessageRules::pieceEstimate(bytes)));
-    TextFit::shrinkToShow(m_count);
     TextFit::shrinkToShow(m_pieces);
 }
 

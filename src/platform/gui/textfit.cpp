@@ -50,13 +50,14 @@ private:
 void shrinkFont(QWidget *widget, const QString &text, int room)
 {
     QFont font = widget->parentWidget() ? widget->parentWidget()->font() : QApplication::font(widget);
-    int size = QFontInfo(font).pixelSize();
+    const int full = QFontInfo(font).pixelSize();
+    int size = full;
     font.setPixelSize(size);
     while (size > 1 && textWidth(font, text) > room) {
         font.setPixelSize(--size);
     }
     // Small digits keep whole-pixel strokes, so they read as dark as full-size ones.
-    if (size < QFontInfo(widget->parentWidget() ? widget->parentWidget()->font() : font).pixelSize()) {
+    if (size < full) {
         font.setHintingPreference(QFont::PreferFullHinting);
     }
     widget->setFont(font);
@@ -168,6 +169,12 @@ void shrinkToShow(QLineEdit *field)
 {
     const int frame = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) : 0;
     shrinkFont(field, field->text(), field->contentsRect().width() - 2 * (2 + frame));
+}
+
+void keepWhole(QLineEdit *field)
+{
+    QObject::connect(field, &QLineEdit::textChanged, field, [field] { shrinkToShow(field); });
+    shrinkToShow(field);
 }
 
 void shrinkToShow(QLabel *label)

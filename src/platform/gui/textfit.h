@@ -35,6 +35,8 @@ int fieldWidth(const QLineEdit *field);
 // however long it grows. Called after each change of the text.
 void shrinkToShow(QLineEdit *field);
 void shrinkToShow(QLabel *label);
+// The same after every change of the field's text, whoever writes it.
+void keepWhole(QLineEdit *field);
 
 // Widens the column, never narrows it, so that its title and every sample show whole.
 void widenColumn(QTableView *table, int column, const QStringList &samples = {});
