@@ -12,6 +12,7 @@
 #include "promise.h"
 #include "receiver_select_form.h"
 #include "search_passwd1.h"
+#include "socket_client.h"
 #include "user.h"
 
 #include <QApplication>
@@ -40,9 +41,9 @@ struct Member
 const Member kMembers[] = {
     {"대학동창", "남궁민수", "011", "12345678"}, {"대학동창", "황보혜정", "016", "98765432"},
     {"대학동창", "선우재덕", "019", "55556666"}, {"회사동료", "제갈성렬", "017", "88889999"},
-    {"회사동료", "독고영재", "018", "40404040"}, {"회사동료", "사공민정", "010", "77778888"},
+    {"회사동료", "독고영재", "018", "40404040"}, {"회사동료", "사공민정", "017", "77778888"},
     {"거래처", "서문탁영", "011", "23232323"},   {"거래처", "동방우진", "016", "80808080"},
-    {"가족", "김수한무", "019", "66665555"},     {"가족", "이순신장", "010", "99998888"},
+    {"가족", "김수한무", "019", "66665555"},     {"가족", "이순신장", "018", "99998888"},
     {"가족", "박보검정", "011", "44443333"},     {"동호회", "최고야호", "017", "12121212"},
 };
 
@@ -116,6 +117,9 @@ bool Showcase::fill()
         }
         const QVariantList row = {kUser, QString::fromLatin1(m.prefix), QString::fromLatin1(m.rest),
                                   QString::fromUtf8(m.name)};
+        // The pictures show the program as a subscriber uses it: a number it would refuse
+        // to send to has no place in them.
+        ok = ok && Socket_Client::isValidReceiver(row[1].toString() + row[2].toString());
         ok = ok && m_env.exec(QStringLiteral("INSERT INTO cust_mst (user_id, tel_grp, tel_no, cust_name, mail_id, "
                                              "regi_date) VALUES (?, ?, ?, ?, 'someone.long@corvella.co.kr', "
                                              "'2026-12-01 00:00:00')"),
