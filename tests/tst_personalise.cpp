@@ -57,20 +57,26 @@ void TestPersonalise::batch_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("count");
-    QTest::addColumn<bool>("built");
     QTest::addColumn<QStringList>("texts");
+    // What keeps the texts from being built: "placeholders only", or the recipients
+    // without a name; empty when they are built.
+    QTest::addColumn<QString>("stop");
 
-    QTest::newRow("names for everyone") << "hi [n]" << QStringList{"A", "B"} << 2 << true
-                                        << QStringList{"hi A", "hi B"};
+    QTest::newRow("names for everyone") << "hi [n]" << QStringList{"A", "B"} << 2 << QStringList{"hi A", "hi B"} << "";
     QTest::newRow("no placeholder ignores missing names")
-        << "hi" << QStringList{} << 3 << true << QStringList{"hi", "hi", "hi"};
+        << "hi" << QStringList{} << 3 << QStringList{"hi", "hi", "hi"} << "";
     QTest::newRow("a typed number after the picked ones has no name")
-        << "hi [n]" << QStringList{"A", "B"} << 3 << false << QStringList{};
-    QTest::newRow("placeholder only") << "[n]" << QStringList{"A"} << 1 << false << QStringList{};
+        << "hi [n]" << QStringList{"A", "B"} << 3 << QStringList{} << "unnamed 2";
+    QTest::newRow("placeholder only") << "[n]" << QStringList{"A"} << 1 << QStringList{} << "placeholders only";
+    QTest::newRow("placeholders only to typed numbers")
+        << "[n][n]" << QStringList{} << 2 << QStringList{} << "placeholders only";
+    QTest::newRow("placeholders only to no one") << "[n]" << QStringList{} << 0 << QStringList{} << "placeholders only";
     QTest::newRow("a number between picked ones has no name")
-        << "hi [n]" << QStringList{"A", QString(), "B"} << 3 << false << QStringList{};
+        << "hi [n]" << QStringList{"A", QString(), "B"} << 3 << QStringList{} << "unnamed 1";
+    QTest::newRow("every number without a name")
+        << "[n] hi" << QStringList{QString(), QString()} << 3 << QStringList{} << "unnamed 0 1 2";
     QTest::newRow("an empty name is a name")
-        << "hi [n]" << QStringList{"A", ""} << 2 << true << QStringList{"hi A", "hi "};
+        << "hi [n]" << QStringList{"A", ""} << 2 << QStringList{"hi A", "hi "} << "";
 }
 
 void TestPersonalise::batch()
@@ -78,14 +84,20 @@ void TestPersonalise::batch()
     QFETCH(QString, message);
     QFETCH(QStringList, names);
     QFETCH(int, count);
-    QFETCH(bool, built);
     QFETCH(QStringList, texts);
+    QFETCH(QString, stop);
 
-    const std::optional<QStringList> result = MessageRules::personaliseAll(message, names, count);
-    QCOMPARE(result.has_value(), built);
-    if (built) {
-        QCOMPARE(*result, texts);
+    const MessageRules::Personalised result = MessageRules::personaliseAll(message, names, count);
+    QStringList unnamed;
+    for (const qsizetype index : result.unnamed) {
+        unnamed << QString::number(index);
     }
+    const QString found = result.placeholdersOnly ? QStringLiteral("placeholders only")
+                          : unnamed.isEmpty()     ? QString()
+                                                  : QStringLiteral("unnamed ") + unnamed.join(QLatin1Char(' '));
+    QCOMPARE(found, stop);
+    QCOMPARE(result.built(), stop.isEmpty());
+    QCOMPARE(result.texts, texts);
 }
 
 void TestPersonalise::namesFollowNumbers_data()

@@ -357,28 +357,61 @@ void TestSendRoad::refused_data()
     QTest::addColumn<bool>("beep");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("senderAfter");
+    // The numbers handed over by the picker, each with a name; the rest are typed.
+    QTest::addColumn<QStringList>("picked");
+    QTest::addColumn<bool>("reserved");
+    // What the receiver field shows selected after the box.
+    QTest::addColumn<QString>("selected");
 
     const QString ok = QStringLiteral("0111111111");
     QTest::newRow("empty receiver") << "" << kSender << "hi"
-                                    << "1000" << kBadNumber << true << "msg_jtxt_reciever" << kSender;
-    QTest::newRow("unknown carrier prefix") << "0111111111,0101234567" << kSender << "hi"
-                                            << "1000" << kBadNumber << true << "msg_jtxt_reciever" << kSender;
+                                    << "1000" << kBadNumber << true << "msg_jtxt_reciever" << kSender << QStringList()
+                                    << false << "";
+    QTest::newRow("unknown carrier prefix")
+        << "0111111111,0101234567" << kSender << "hi"
+        << "1000" << kBadNumber << true << "msg_jtxt_reciever" << kSender << QStringList() << false << "0101234567";
     QTest::newRow("13-digit sender") << ok << "0212345678901"
                                      << "hi"
                                      << "1000" << kBadNumber << false << "msg_jtxt_sender"
-                                     << "";
+                                     << "" << QStringList() << false << "";
     QTest::newRow("empty message") << ok << kSender << ""
-                                   << "1000" << QStringLiteral("전송할 메시지를 입력하십시요.") << true << ""
-                                   << kSender;
+                                   << "1000" << QStringLiteral("전송할 메시지를 입력하십시요.") << true << "" << kSender
+                                   << QStringList() << false << "";
     QTest::newRow("blank-only message") << ok << kSender << " \n\t \n"
                                         << "1000" << QStringLiteral("전송할 메시지를 입력하십시요.") << true << ""
-                                        << kSender;
+                                        << kSender << QStringList() << false << "";
     QTest::newRow("balance too low") << "0111111111,0162222222" << kSender << "hi"
                                      << "39" << QStringLiteral("잔액이부족합니다. 코인을 충전하세요") << false
-                                     << "msg_jtxta_message" << kSender;
+                                     << "msg_jtxta_message" << kSender << QStringList() << false << "";
     QTest::newRow("empty balance field") << ok << kSender << "hi"
                                          << ""
-                                         << "" << false << "" << kSender;
+                                         << "" << false << "" << kSender << QStringList() << false << "";
+
+    // Sending again cannot build a text that personalisation cannot build, so the box
+    // names the cause instead of a failed send, in both modes.
+    const QString greeting = QStringLiteral("[n]님 안녕하세요");
+    const QString unnamed = QStringLiteral("이름이 없는 수신자(%1)에게는 [n]이 들어간 메시지를 보낼 수 없습니다.");
+    const QString onlyPlaceholders = QStringLiteral("[n] 외에 보낼 내용을 입력하십시요.");
+    for (const bool reserved : {false, true}) {
+        const char *mode = reserved ? "reserved" : "immediate";
+        QTest::addRow("%s: [n] to a typed number", mode)
+            << ok << kSender << greeting << "1000" << unnamed.arg(ok) << true << "msg_jtxt_reciever" << kSender
+            << QStringList() << reserved << ok;
+        QTest::addRow("%s: [n] to a typed number after a picked one", mode)
+            << "0111111111, 0162222222" << kSender << greeting << "1000" << unnamed.arg("0162222222") << true
+            << "msg_jtxt_reciever" << kSender << QStringList{ok} << reserved << "0162222222";
+        QTest::addRow("%s: [n] to three typed numbers among picked ones", mode)
+            << "0162222222,0111111111,0173333333,0184444444" << kSender << "hi [n]"
+            << "1000" << unnamed.arg("0162222222 외 2명") << true << "msg_jtxt_reciever" << kSender << QStringList{ok}
+            << reserved << "0162222222";
+        QTest::addRow("%s: [n] alone to a picked number", mode)
+            << ok << kSender << "[n]"
+            << "1000" << onlyPlaceholders << true << "msg_jtxta_message" << kSender << QStringList{ok} << reserved
+            << "";
+        QTest::addRow("%s: placeholders only to a typed number", mode)
+            << ok << kSender << "[n][n]"
+            << "1000" << onlyPlaceholders << true << "msg_jtxta_message" << kSender << QStringList() << reserved << "";
+    }
 }
 
 void TestSendRoad::refused()
@@ -391,7 +424,22 @@ void TestSendRoad::refused()
     QFETCH(bool, beep);
     QFETCH(QString, focus);
     QFETCH(QString, senderAfter);
+    QFETCH(QStringList, picked);
+    QFETCH(bool, reserved);
+    QFETCH(QString, selected);
 
+    if (!picked.isEmpty()) {
+        QStringList names;
+        for (const QString &number : picked) {
+            names << QStringLiteral("이") + number.right(1);
+        }
+        m_window->messageCard()->setPicked(picked, QStringList(picked.size(), QStringLiteral("work")), names);
+    }
+    if (reserved) {
+        // A moment ahead of the clock, so that only what the row is about refuses it.
+        child<QComboBox>("msg_jcbx_month")->setCurrentText(QStringLiteral("12"));
+        child<QRadioButton>("msg_jrbtn_reserved")->setChecked(true);
+    }
     fill(receiver, message, balance);
     m_window->msg_jtxt_sender()->setText(sender);
     m_window->msg_jtxt_count()->setFocus();
@@ -416,6 +464,9 @@ void TestSendRoad::refused()
     QVERIFY(accountStaysSilent());
     QCOMPARE(m_window->msg_jtxt_charge()->text(), balance);
     QCOMPARE(m_window->msg_jtxt_reciever()->text(), receiver);
+    QCOMPARE(m_window->msg_jtxt_reciever()->selectedText(), selected);
+    QCOMPARE(m_window->msg_jtxta_message()->toPlainText(), message);
+    QCOMPARE(child<QRadioButton>("msg_jrbtn_reserved")->isChecked(), reserved);
     QCOMPARE(reloads.size(), 0);
 }
 
@@ -671,6 +722,7 @@ void TestSendRoad::namesStayWithTheirNumbers_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("box");
 
     const QString greeting = QStringLiteral("[n]님 안녕하세요");
     QTest::newRow("picked numbers reordered")
@@ -678,7 +730,8 @@ void TestSendRoad::namesStayWithTheirNumbers_data()
         << QStringList{line("16", "2222222", "이민수님 안녕하세요", kImmediate),
                        line("11", "1111111", "김철수님 안녕하세요", kImmediate)}
         << QStringList{"42|work|016|2222222|0212345678|이민수|이민수님 안녕하세요|0|<null>|tester",
-                       "43|family|011|1111111|0212345678|김철수|김철수님 안녕하세요|0|<null>|tester"};
+                       "43|family|011|1111111|0212345678|김철수|김철수님 안녕하세요|0|<null>|tester"}
+        << kSent;
     QTest::newRow("a number typed before the picked ones")
         << "0171112222,0111111111,0162222222,"
         << "hi"
@@ -686,10 +739,12 @@ void TestSendRoad::namesStayWithTheirNumbers_data()
                        line("16", "2222222", "hi", kImmediate)}
         << QStringList{"42|없음|017|1112222|0212345678|없음|hi|0|<null>|tester",
                        "43|family|011|1111111|0212345678|김철수|hi|0|<null>|tester",
-                       "44|work|016|2222222|0212345678|이민수|hi|0|<null>|tester"};
+                       "44|work|016|2222222|0212345678|이민수|hi|0|<null>|tester"}
+        << kSent;
     // The typed number has no name to fill in, so nothing goes out at all.
     QTest::newRow("a picked number replaced by a typed one")
-        << "0171112222,0162222222" << greeting << QStringList() << QStringList();
+        << "0171112222,0162222222" << greeting << QStringList() << QStringList()
+        << QStringLiteral("이름이 없는 수신자(0171112222)에게는 [n]이 들어간 메시지를 보낼 수 없습니다.");
     QTest::newRow("reordered, with a typed number between")
         << "0162222222, 0183333333 ,0111111111"
         << "hi"
@@ -697,7 +752,8 @@ void TestSendRoad::namesStayWithTheirNumbers_data()
                        line("11", "1111111", "hi", kImmediate)}
         << QStringList{"42|work|016|2222222|0212345678|이민수|hi|0|<null>|tester",
                        "43|없음|018|3333333|0212345678|없음|hi|0|<null>|tester",
-                       "44|family|011|1111111|0212345678|김철수|hi|0|<null>|tester"};
+                       "44|family|011|1111111|0212345678|김철수|hi|0|<null>|tester"}
+        << kSent;
 }
 
 // A picked name belongs to the number it was picked with, wherever the subscriber
@@ -708,6 +764,7 @@ void TestSendRoad::namesStayWithTheirNumbers()
     QFETCH(QString, message);
     QFETCH(QStringList, lines);
     QFETCH(QStringList, rows);
+    QFETCH(QString, box);
 
     m_window->messageCard()->setPicked({"0111111111", "0162222222"}, {"family", "work"},
                                        {QStringLiteral("김철수"), QStringLiteral("이민수")});
@@ -715,7 +772,7 @@ void TestSendRoad::namesStayWithTheirNumbers()
 
     m_window->send_msg();
 
-    QCOMPARE(m_boxes.texts(), QStringList{lines.isEmpty() ? kFailed : kSent});
+    QCOMPARE(m_boxes.texts(), QStringList{box});
     QCOMPARE(gatewayLines(), lines);
     QCOMPARE(logRows(), rows);
 }

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void changedNumberUpdatesMemberRow();
     void shortMemberRecordEndsSilently();
     void keysAndFooter();
+    void homepageLink_data();
+    void homepageLink();
     void traceNeverHoldsPassword();
     void windowLivesWhileServerIsSlow();
 
@@ -71,6 +73,7 @@ void TestSignIn::init()
     m_launcher.started.clear();
     m_launcher.urls.clear();
     m_launcher.succeed = true;
+    m_env.setSetting(QStringLiteral("web/base_url"), QStringLiteral("http://127.0.0.1:8080"));
     m_exit.statuses.clear();
     User::userid = QString();
     answerVersion(kInstalledDate);
@@ -301,6 +304,46 @@ void TestSignIn::keysAndFooter()
     QCOMPARE(footer->toolTip(), QStringLiteral("회사홈페이지로 이동합니다"));
     QTest::mouseClick(footer, Qt::LeftButton);
     QCOMPARE(m_launcher.urls, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:8080/main.asp"))});
+}
+
+void TestSignIn::homepageLink_data()
+{
+    QTest::addColumn<QString>("base");
+    // Whether the desktop has a web browser to open the address with.
+    QTest::addColumn<bool>("browser");
+    QTest::addColumn<QStringList>("notices");
+
+    const QString lead = QStringLiteral("웹 브라우저를 열 수 없습니다. 다음 주소를 직접 여십시오:\n");
+    QTest::newRow("a browser opens it") << "http://127.0.0.1:8080" << true << QStringList();
+    QTest::newRow("no web browser") << "http://127.0.0.1:8080" << false
+                                    << QStringList{lead + "http://127.0.0.1:8080/main.asp"};
+    QTest::newRow("no web browser, another service address")
+        << "https://www.corvella.co.kr" << false << QStringList{lead + "https://www.corvella.co.kr/main.asp"};
+}
+
+// The footer link opens the home page in the desktop's browser; without one the
+// subscriber reads the address instead of seeing nothing happen.
+void TestSignIn::homepageLink()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, browser);
+    QFETCH(QStringList, notices);
+    m_env.setSetting(QStringLiteral("web/base_url"), base);
+    m_launcher.succeed = browser;
+
+    Login_Form form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("JLabel4")), Qt::LeftButton);
+
+    QCOMPARE(m_launcher.urls, QList<QUrl>{QUrl(base + QStringLiteral("/main.asp"))});
+    QCOMPARE(m_boxes.texts(), notices);
+    for (const RecordingBoxes::Box &box : std::as_const(m_boxes.boxes)) {
+        QCOMPARE(box.caption, QStringLiteral("알림"));
+        QVERIFY(box.icon == MessageBoxes::Icon::Information);
+    }
+    QVERIFY(form.isVisible());
+    QVERIFY(m_exit.statuses.isEmpty());
 }
 
 void TestSignIn::traceNeverHoldsPassword()

@@ -88,6 +88,7 @@ void TestTopUpDialog::init()
     m_host.urls.clear();
     m_boxes.clear();
     m_launcher.urls.clear();
+    m_launcher.succeed = true;
     User::userid = QStringLiteral("tester");
     User::user_telphone = QStringLiteral("0119998888");
     m_main = std::make_unique<Corvella>();
@@ -139,19 +140,30 @@ void TestTopUpDialog::pageAddress()
 void TestTopUpDialog::creationFailureOffersUpdate_data()
 {
     QTest::addColumn<bool>("yes");
+    // Whether the desktop has a web browser to open the address with.
+    QTest::addColumn<bool>("browser");
     QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("notices");
 
-    QTest::newRow("yes") << true << QStringList{"http://127.0.0.1:8080/update"};
-    QTest::newRow("no") << false << QStringList();
+    const QString update = QStringLiteral("http://127.0.0.1:8080/update");
+    QTest::newRow("yes") << true << true << QStringList{update} << QStringList();
+    QTest::newRow("yes, but no web browser")
+        << true << false << QStringList{update}
+        << QStringList{QStringLiteral("웹 브라우저를 열 수 없습니다. 다음 주소를 직접 여십시오:\n") + update};
+    QTest::newRow("no") << false << true << QStringList() << QStringList();
+    QTest::newRow("no, and no web browser") << false << false << QStringList() << QStringList();
 }
 
 void TestTopUpDialog::creationFailureOffersUpdate()
 {
     QFETCH(bool, yes);
+    QFETCH(bool, browser);
     QFETCH(QStringList, opened);
+    QFETCH(QStringList, notices);
 
     m_host.creatable = false;
     m_boxes.answers = {yes};
+    m_launcher.succeed = browser;
 
     QuickIE_s::open(*m_main);
 
@@ -161,6 +173,11 @@ void TestTopUpDialog::creationFailureOffersUpdate()
         urls << url.toString();
     }
     QCOMPARE(urls, opened);
+    QCOMPARE(m_boxes.texts(), notices);
+    for (const RecordingBoxes::Box &box : std::as_const(m_boxes.boxes)) {
+        QCOMPARE(box.caption, QStringLiteral("알림"));
+        QVERIFY(box.icon == MessageBoxes::Icon::Information);
+    }
     QVERIFY(m_launcher.started.isEmpty());
     QVERIFY(m_host.urls.isEmpty());
     const QWidgetList windows = QApplication::topLevelWidgets();

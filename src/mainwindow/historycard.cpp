@@ -180,10 +180,8 @@ void HistoryCard::exportList(HistoryListModel &model, const QString &fileName)
         MessageBoxes::warning(this, QStringLiteral("파일을 저장할 수 없습니다."));
         return;
     }
-    if (!ProgramLauncher::instance().openUrl(QUrl::fromLocalFile(path))) {
-        // Without a handler the subscriber would not learn where the file went.
-        MessageBoxes::notice(this, QStringLiteral("파일이 저장되었습니다.\n") + QDir::toNativeSeparators(path));
-    }
+    // Without a handler the subscriber still learns where the file went.
+    ProgramLauncher::openOrTell(this, QUrl::fromLocalFile(path), QStringLiteral("파일이 저장되었습니다."));
 }
 
 void HistoryCard::list_btnDown_actionPerformed()

@@ -36,6 +36,17 @@ const QString kLowBalance = QStringLiteral("잔액이부족합니다. 코인을 
 const QString kBadMoment = QStringLiteral("예약 시간을 정확히 선택해 주십시요.");
 const QString kDigitsOnly = QStringLiteral("숫자를 입력해 주세요");
 const QString kNone = QStringLiteral("없음");
+const QString kPlaceholdersOnly = QStringLiteral("[n] 외에 보낼 내용을 입력하십시요.");
+
+// Names the first recipient without a name, and how many more there are.
+QString unnamedText(const QStringList &numbers, const QList<qsizetype> &unnamed)
+{
+    QString who = numbers.at(unnamed.first());
+    if (unnamed.size() > 1) {
+        who += QStringLiteral(" 외 %1명").arg(unnamed.size() - 1);
+    }
+    return QStringLiteral("이름이 없는 수신자(%1)에게는 [n]이 들어간 메시지를 보낼 수 없습니다.").arg(who);
+}
 
 QString twoDigits(int value)
 {
@@ -310,16 +321,7 @@ void MessageCard::send_msg()
         std::find_if_not(batch.numbers.cbegin(), batch.numbers.cend(), &Socket_Client::isValidReceiver);
     if (refused != batch.numbers.cend()) {
         MessageBoxes::warning(owner, kBadNumber, true);
-        m_reciever->setFocus();
-        // Selected, so the subscriber sees which number is at fault. The field scrolls to
-        // its cursor as it paints: to the number's end first, then back to its start, so
-        // the view holds the whole number, its start at least.
-        const MessageRules::Span at =
-            MessageRules::recipientSpans(m_reciever->text()).at(refused - batch.numbers.cbegin());
-        const int end = int(at.start + at.length);
-        m_reciever->setCursorPosition(end);
-        m_reciever->repaint();
-        m_reciever->setSelection(end, -int(at.length));
+        selectRecipient(refused - batch.numbers.cbegin());
         return;
     }
     batch.sender = m_sender->text();
@@ -345,12 +347,23 @@ void MessageCard::send_msg()
     for (const MessageRules::Pick &pick : std::as_const(batch.picks)) {
         names << pick.name;
     }
-    const std::optional<QStringList> texts = MessageRules::personaliseAll(batch.message, names, batch.numbers.size());
+    const MessageRules::Personalised personalised =
+        MessageRules::personaliseAll(batch.message, names, batch.numbers.size());
+    // Sending again cannot mend either, so the box says what to change.
+    if (personalised.placeholdersOnly) {
+        MessageBoxes::warning(owner, kPlaceholdersOnly, true);
+        m_message->setFocus();
+        return;
+    }
+    if (!personalised.unnamed.isEmpty()) {
+        MessageBoxes::warning(owner, unnamedText(batch.numbers, personalised.unnamed), true);
+        selectRecipient(personalised.unnamed.first());
+        return;
+    }
+    batch.texts = personalised.texts;
     // A personalised message is charged by the gateway lines each filled-in text goes
     // out in; the counters show the template's estimate only.
-    batch.pieces =
-        texts ? MessageRules::chargedPieces(batch.message, *texts)
-              : QList<int>(batch.numbers.size(), MessageRules::pieceEstimate(MessageRules::byteCount(batch.message)));
+    batch.pieces = MessageRules::chargedPieces(batch.message, batch.texts);
     batch.balance = m_charge->text();
     const std::optional<qint64> after =
         charge(batch).after(std::accumulate(batch.pieces.cbegin(), batch.pieces.cend(), qint64(0)));
@@ -376,14 +389,6 @@ void MessageCard::send_msg()
         batch.gatewayMoment = ReservationMoment::gatewayDigits(*moment);
         batch.logMoment = moment->toString(QStringLiteral("MM/dd/yyyy HH:mm"));
     }
-    if (!texts) {
-        Trace::line(QStringLiteral("전송 중단: 이름을 넣을 수 없는 수신자가 있습니다"));
-        failed(batch);
-        emit historyReloadRequested();
-        return;
-    }
-    batch.texts = *texts;
-
     showProgress(true);
     const SendRun::Outcome outcome = run(batch);
     // The balance was reported as the conversation ended, before any box.
@@ -410,6 +415,19 @@ void MessageCard::send_msg()
     }
     noticeUnlogged(owner, outcome.unlogged.size());
     emit historyReloadRequested();
+}
+
+void MessageCard::selectRecipient(qsizetype index)
+{
+    m_reciever->setFocus();
+    // Selected, so the subscriber sees which number is at fault. The field scrolls to
+    // its cursor as it paints: to the number's end first, then back to its start, so
+    // the view holds the whole number, its start at least.
+    const MessageRules::Span at = MessageRules::recipientSpans(m_reciever->text()).at(index);
+    const int end = int(at.start + at.length);
+    m_reciever->setCursorPosition(end);
+    m_reciever->repaint();
+    m_reciever->setSelection(end, -int(at.length));
 }
 
 SendBatch::Charge MessageCard::charge(const Batch &batch)

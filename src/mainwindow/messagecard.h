@@ -68,6 +68,8 @@ private:
     QComboBox *addCombo(const char *name, const QStringList &items, const QString &unit, int x, int y, int width);
     // Addresses the numbers, with the picks among them in the group and name fields.
     void showRecipients(const QStringList &numbers, const QList<MessageRules::Pick> &picked);
+    // Gives the receiver field the focus with the recipient at index selected.
+    void selectRecipient(qsizetype index);
     static SendBatch::Charge charge(const Batch &batch);
     // Sends, logs and charges; the bar follows the recipients finished.
     SendRun::Outcome run(const Batch &batch);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QProcess>
 
 #include <cstdio>
@@ -118,6 +119,18 @@ ProgramLauncher &ProgramLauncher::instance()
 void ProgramLauncher::setInstance(ProgramLauncher *launcher)
 {
     Slot<ProgramLauncher, SystemLauncher>::set(launcher);
+}
+
+void ProgramLauncher::openOrTell(QWidget *parent, const QUrl &url, const QString &lead)
+{
+    if (instance().openUrl(url)) {
+        return;
+    }
+    const QString address = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toDisplayString();
+    Trace::line(QStringLiteral("열 수 없습니다: ") + address);
+    const QString said =
+        lead.isEmpty() ? QStringLiteral("웹 브라우저를 열 수 없습니다. 다음 주소를 직접 여십시오:") : lead;
+    MessageBoxes::notice(parent, said + QLatin1Char('\n') + address);
 }
 
 Clock &Clock::instance()

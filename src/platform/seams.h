@@ -48,6 +48,11 @@ public:
 
     static ProgramLauncher &instance();
     static void setInstance(ProgramLauncher *launcher);
+
+    // Hands the address to the desktop. When nothing opens it, a notice says lead and,
+    // on the next line, the address (a file by its full path), so the subscriber can
+    // still reach it; without a lead the notice says that no web browser could be opened.
+    static void openOrTell(QWidget *parent, const QUrl &url, const QString &lead = QString());
 };
 
 // The local time, so date rules can be tested on any day.

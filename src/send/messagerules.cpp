@@ -26,6 +26,12 @@ std::optional<qint64> nonNegative(const QString &text)
     return value;
 }
 
+// Placeholders alone carry no message.
+bool placeholdersOnly(const QString &message)
+{
+    return message.contains(kPlaceholder) && QString(message).remove(kPlaceholder).isEmpty();
+}
+
 } // namespace
 
 namespace MessageRules {
@@ -111,31 +117,33 @@ std::optional<QString> personalise(const QString &message, const QString &name)
     if (!message.contains(kPlaceholder)) {
         return message;
     }
-    // Every placeholder takes the name, so nothing the subscriber wrote is dropped or moved.
-    QString text = message;
-    text.replace(kPlaceholder, name);
-    // Placeholders alone carry no message.
-    if (text.size() == qsizetype(message.count(kPlaceholder)) * name.size()) {
+    if (placeholdersOnly(message)) {
         return std::nullopt;
     }
-    return text;
+    // Every placeholder takes the name, so nothing the subscriber wrote is dropped or moved.
+    return QString(message).replace(kPlaceholder, name);
 }
 
-std::optional<QStringList> personaliseAll(const QString &message, const QStringList &names, qsizetype count)
+Personalised personaliseAll(const QString &message, const QStringList &names, qsizetype count)
 {
+    Personalised result;
+    // The message is at fault whoever it goes to.
+    if (placeholdersOnly(message)) {
+        result.placeholdersOnly = true;
+        return result;
+    }
     const bool withName = message.contains(kPlaceholder);
-    QStringList texts;
     for (qsizetype i = 0; i < count; ++i) {
         if (withName && names.value(i).isNull()) {
-            return std::nullopt;
+            result.unnamed << i;
+        } else if (result.unnamed.isEmpty()) {
+            result.texts << *personalise(message, names.value(i));
         }
-        const std::optional<QString> text = personalise(message, names.value(i));
-        if (!text) {
-            return std::nullopt;
-        }
-        texts << *text;
     }
-    return texts;
+    if (!result.unnamed.isEmpty()) {
+        result.texts.clear();
+    }
+    return result;
 }
 
 QList<int> chargedPieces(const QString &message, const QStringList &texts)

@@ -43,9 +43,20 @@ QList<Pick> pairByNumber(const QList<Pick> &picked, const QStringList &numbers);
 // One recipient's text with every "[n]" replaced by the name; nullopt when none can
 // be built (the message is placeholders only).
 std::optional<QString> personalise(const QString &message, const QString &name);
-// One text per recipient, name i for recipient i; nullopt when any recipient has
-// no text (a null name or none at its place, or nothing around the placeholder).
-std::optional<QStringList> personaliseAll(const QString &message, const QStringList &names, qsizetype count);
+// The texts of a batch, or what keeps them from being built.
+struct Personalised
+{
+    // One per recipient, when every one can be built.
+    QStringList texts;
+    // The message is nothing but placeholders.
+    bool placeholdersOnly = false;
+    // The recipients without a name for the placeholder (a null name or none at their place).
+    QList<qsizetype> unnamed;
+
+    bool built() const { return !placeholdersOnly && unnamed.isEmpty(); }
+};
+// Name i for recipient i.
+Personalised personaliseAll(const QString &message, const QStringList &names, qsizetype count);
 
 // The pieces each recipient is charged, in order: for a message with the name
 // placeholder, the gateway lines its filled-in text goes out in (each distinct text

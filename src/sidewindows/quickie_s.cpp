@@ -42,7 +42,7 @@ void QuickIE_s::offerUpdate(const QString &reason)
     Trace::error(QStringLiteral("브라우저를 만들 수 없습니다: ") + reason);
     if (MessageBoxes::instance().ask(nullptr, QStringLiteral("알림"),
                                      QStringLiteral("충전서비스를 위해 웹 브라우저를 업데이트 하시겠습니까?"))) {
-        ProgramLauncher::instance().openUrl(QUrl(Settings::webUpdateUrl()));
+        ProgramLauncher::openOrTell(nullptr, QUrl(Settings::webUpdateUrl()));
     }
 }
 

@@ -386,7 +386,7 @@ void Login_Form::closeEvent(QCloseEvent *event)
 
 void Login_Form::JLabel4_mouseClicked()
 {
-    ProgramLauncher::instance().openUrl(QUrl(Settings::webBaseUrl() + QStringLiteral("/main.asp")));
+    ProgramLauncher::openOrTell(this, QUrl(Settings::webBaseUrl() + QStringLiteral("/main.asp")));
 }
 
 bool Login_Form::eventFilter(QObject *watched, QEvent *event)
