@@ -11,7 +11,10 @@
 
 namespace {
 
-const QColor kGreen(0x3f, 0x8f, 0x3a);
+// Every label reads at 4.5:1 or more, as the windows' own texts: white on this green
+// and on its button gradient, the leaf green on the banners' darker shade of it, and
+// its darkest shade on the windows' light grounds.
+const QColor kGreen(0x34, 0x7a, 0x30);
 const QColor kLeaf(0xbc, 0xec, 0x8e);
 // Smallest label size a person reads comfortably.
 constexpr int kReadablePixels = 11;
@@ -19,8 +22,8 @@ constexpr int kReadablePixels = 11;
 void drawButton(QPainter &p, const QRectF &r, bool pressed)
 {
     QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    fill.setColorAt(0, pressed ? kGreen.darker(130) : kGreen.lighter(125));
-    fill.setColorAt(1, pressed ? kGreen.darker(110) : kGreen);
+    fill.setColorAt(0, pressed ? kGreen.darker(130) : kGreen.lighter(105));
+    fill.setColorAt(1, pressed ? kGreen.darker(110) : kGreen.darker(105));
     QPainterPath path;
     path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.fillPath(path, fill);
@@ -93,6 +96,9 @@ QImage drawArtwork(const Artwork &artwork, qreal scale, QString *error)
     const QRectF r(0, 0, width, height);
     QFont font(QStringLiteral("NanumGothic"));
     font.setPixelSize(qMax(kReadablePixels, qMin(height / 2, 13)));
+    // Strokes on whole pixels: a thin stroke or a dot spread over two pixels shows
+    // fainter than its colour.
+    font.setHintingPreference(QFont::PreferFullHinting);
     qreal margin = 4;
     if (style == QLatin1String("bar") || style == QLatin1String("barpressed")) {
         drawButton(p, r, style == QLatin1String("barpressed"));
