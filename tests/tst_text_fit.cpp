@@ -1059,8 +1059,12 @@ void TestTextFit::balanceShowsEveryDigit_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("field");
-    QTest::newRow("message card") << QStringLiteral("main-message") << QStringLiteral("msg_jtxt_charge");
-    QTest::newRow("information card") << QStringLiteral("main-info") << QStringLiteral("mf_jtxt_mf_charge");
+    // Each longer than its field shows at the card's own font.
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("message card") << QStringLiteral("main-message") << QStringLiteral("msg_jtxt_charge")
+                                  << QStringLiteral("123456789012");
+    QTest::newRow("information card") << QStringLiteral("main-info") << QStringLiteral("mf_jtxt_mf_charge")
+                                      << QStringLiteral("12345678901234");
 }
 
 // The server's balance shows with every digit in both balance fields, however long.
@@ -1068,13 +1072,18 @@ void TestTextFit::balanceShowsEveryDigit()
 {
     QFETCH(QString, scene);
     QFETCH(QString, field);
+    QFETCH(QString, digits);
     QWidget *window = m_showcase->open(scene);
     QVERIFY(window);
     auto *balance = window->findChild<QLineEdit *>(field);
     QVERIFY(balance);
     const QString before = balance->text();
     const auto restore = qScopeGuard([balance, before] { balance->setText(before); });
-    balance->setText(QStringLiteral("123456789012"));
+    const int frame =
+        balance->hasFrame() ? balance->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, balance) : 0;
+    QVERIFY(TextFit::textWidth(balance->parentWidget()->font(), digits) >
+            balance->contentsRect().width() - 2 * (2 + frame));
+    balance->setText(digits);
     QApplication::processEvents();
 
     const QStringList found = ClipChecker().check(window);
