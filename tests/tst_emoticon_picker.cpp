@@ -1,4 +1,5 @@
 #include "corvella.h"
+#include "disabledtext.h"
 #include "emospec_form.h"
 #include "recorders.h"
 #include "sidewindows.h"
@@ -6,15 +7,88 @@
 #include "testenvironment.h"
 #include "user.h"
 
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 #include <QtTest>
+
+namespace {
+
+// A mark reads where it stands out from its ground at least this much, as symbols and
+// large text need.
+constexpr qreal kReadableContrast = 3.0;
+
+// What of a cell's text reads, as the cell draws it: the pixels that stand out from the
+// colour most of the cell shows, and the box around them.
+struct Ink
+{
+    QRect box;
+    int pixels = 0;
+};
+
+Ink readableInk(QWidget *cell)
+{
+    const QImage shot = cell->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            ++counts[shot.pixel(x, y)];
+        }
+    }
+    const QColor ground = QColor::fromRgb(
+        std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](const auto &a, const auto &b) {
+            return a.second < b.second;
+        })->first);
+    Ink ink;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (contrastRatio(QColor::fromRgb(shot.pixel(x, y)), ground) >= kReadableContrast) {
+                ink.box |= QRect(x, y, 1, 1);
+                ++ink.pixels;
+            }
+        }
+    }
+    return ink;
+}
+
+int median(QList<int> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// The characters of the text that no font drawing it has: each would show as an empty box.
+QString missingCharacters(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QString missing;
+    for (const char32_t character : text.toUcs4()) {
+        if (std::none_of(runs.cbegin(), runs.cend(),
+                         [character](const QGlyphRun &run) { return run.rawFont().supportsCharacter(character); })) {
+            missing += QString::fromUcs4(&character, 1);
+        }
+    }
+    for (const QGlyphRun &run : runs) {
+        if (run.glyphIndexes().contains(0)) {
+            missing += QStringLiteral(" (an empty box in %1)").arg(run.rawFont().familyName());
+        }
+    }
+    return missing;
+}
+
+} // namespace
 
 // The special-character and emoticon picker on a real main window and a temp database.
 class TestEmoticonPicker : public QObject
@@ -35,6 +109,7 @@ private Q_SLOTS:
     void nodesWithoutTextEmptyTheMessage_data();
     void nodesWithoutTextEmptyTheMessage();
     void emoticonButtonOpensThePicker();
+    void everySymbolReadsLikeItsNeighbours();
 
 private:
     // A node below the root: "category" or "category/title".
@@ -268,6 +343,44 @@ void TestEmoticonPicker::emoticonButtonOpensThePicker()
     QCOMPARE(message(), QStringLiteral("★"));
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(m_window->focusWidget(), m_window->msg_jtxta_message());
+}
+
+// Every symbol of the grid is drawn by a font that has it, and reads as large and as
+// dark as its neighbours: what of it reads spans at least half, and counts at least a
+// fifth of the pixels, of what the grid's middle cell shows.
+void TestEmoticonPicker::everySymbolReadsLikeItsNeighbours()
+{
+    const QList<QLineEdit *> cells = m_picker->findChildren<QLineEdit *>();
+    QCOMPARE(cells.size(), 50);
+    QList<Ink> inks;
+    QList<int> spans;
+    QList<int> pixels;
+    for (QLineEdit *cell : cells) {
+        const Ink ink = readableInk(cell);
+        inks << ink;
+        spans << qMax(ink.box.width(), ink.box.height());
+        pixels << ink.pixels;
+    }
+    const int span = median(spans);
+    const int weight = median(pixels);
+    QStringList found;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QLineEdit *cell = cells.at(i);
+        if (const QString missing = missingCharacters(cell->text(), cell->font()); !missing.isEmpty()) {
+            found << QStringLiteral("%1 \"%2\": no font drawing it has %3")
+                         .arg(cell->objectName(), cell->text(), missing);
+        }
+        if (spans.at(i) * 2 < span || pixels.at(i) * 5 < weight) {
+            found << QStringLiteral("%1 \"%2\": reads over %3x%4 px in %5 px, its neighbours over %6 px in %7")
+                         .arg(cell->objectName(), cell->text())
+                         .arg(inks.at(i).box.width())
+                         .arg(inks.at(i).box.height())
+                         .arg(pixels.at(i))
+                         .arg(span)
+                         .arg(weight);
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
 }
 
 QTEST_MAIN(TestEmoticonPicker)

@@ -1,3 +1,4 @@
+#include "artwork.h"
 #include "disabledtext.h"
 #include "imagebutton.h"
 #include "showcase.h"
@@ -29,6 +30,8 @@
 #include <functional>
 #include <memory>
 
+Q_DECLARE_METATYPE(Artwork)
+
 namespace {
 
 // Where a window's lists may depart from "every text whole in view": per list (by
@@ -49,8 +52,64 @@ constexpr int kClearance = 2;
 // ratio of relative luminances that large text and controls need to be legible).
 constexpr qreal kLeastContrast = 3.0;
 
-// A value in a field the subscriber cannot change is body text: it needs more.
+// A value in a field the subscriber cannot change, and a label drawn into a picture,
+// are body text: they need more.
 constexpr qreal kLeastValueContrast = 4.5;
+
+// The grounds the windows lay under pictures that have none of their own (captions and
+// titles): the sign-in window's, the main window's and its cards', the side windows',
+// the recipient picker's, the bottom bar's and the history card's tabs'.
+const QList<QColor> kWindowGrounds = {QColor(188, 236, 142), QColor(224, 249, 174), QColor(231, 249, 174),
+                                      QColor(231, 248, 175), QColor(231, 245, 175), QColor(223, 228, 27),
+                                      QColor(192, 192, 192)};
+
+// The pixel as it shows over the window's ground.
+QColor over(QRgb pixel, const QColor &ground)
+{
+    const qreal alpha = qAlpha(pixel) / 255.0;
+    return QColor::fromRgbF(qRed(pixel) / 255.0 * alpha + ground.redF() * (1 - alpha),
+                            qGreen(pixel) / 255.0 * alpha + ground.greenF() * (1 - alpha),
+                            qBlue(pixel) / 255.0 * alpha + ground.blueF() * (1 - alpha));
+}
+
+// How well the label of a drawn picture reads: the ink is the colour of the label's
+// pixel that stands out most from what the picture shows beneath it (the same picture
+// drawn without its label), and it must stand out from that ground wherever the label
+// lies. Where the picture has no ground of its own, each window's shows through.
+qreal labelContrast(const QImage &drawn, const QImage &bare)
+{
+    QList<QPoint> label;
+    bool seeThrough = false;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != bare.pixel(x, y)) {
+                label << QPoint(x, y);
+                seeThrough = seeThrough || qAlpha(drawn.pixel(x, y)) < 255 || qAlpha(bare.pixel(x, y)) < 255;
+            }
+        }
+    }
+    if (label.isEmpty()) {
+        return 0;
+    }
+    qreal least = 21;
+    // An opaque picture shows the same over any ground.
+    for (const QColor &window : seeThrough ? kWindowGrounds : QList<QColor>{kWindowGrounds.first()}) {
+        QColor ink;
+        qreal strongest = 0;
+        for (const QPoint &at : std::as_const(label)) {
+            const QColor pixel = over(drawn.pixel(at), window);
+            const qreal ratio = contrastRatio(pixel, over(bare.pixel(at), window));
+            if (ratio > strongest) {
+                strongest = ratio;
+                ink = pixel;
+            }
+        }
+        for (const QPoint &at : std::as_const(label)) {
+            least = qMin(least, contrastRatio(ink, over(bare.pixel(at), window)));
+        }
+    }
+    return least;
+}
 
 // The colour most of the image shows: the ground of a label's text.
 QRgb commonest(const QImage &image)
@@ -707,6 +766,8 @@ private Q_SLOTS:
     void numberShrinksToShowWhole();
     void longTreeNodeIsElidedWithItsWholeText_data();
     void longTreeNodeIsElidedWithItsWholeText();
+    void everyPictureLabelReads_data();
+    void everyPictureLabelReads();
 
 private:
     std::unique_ptr<Showcase> m_showcase;
@@ -998,8 +1059,12 @@ void TestTextFit::balanceShowsEveryDigit_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<QString>("field");
-    QTest::newRow("message card") << QStringLiteral("main-message") << QStringLiteral("msg_jtxt_charge");
-    QTest::newRow("information card") << QStringLiteral("main-info") << QStringLiteral("mf_jtxt_mf_charge");
+    // Each longer than its field shows at the card's own font.
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("message card") << QStringLiteral("main-message") << QStringLiteral("msg_jtxt_charge")
+                                  << QStringLiteral("123456789012");
+    QTest::newRow("information card") << QStringLiteral("main-info") << QStringLiteral("mf_jtxt_mf_charge")
+                                      << QStringLiteral("12345678901234");
 }
 
 // The server's balance shows with every digit in both balance fields, however long.
@@ -1007,13 +1072,18 @@ void TestTextFit::balanceShowsEveryDigit()
 {
     QFETCH(QString, scene);
     QFETCH(QString, field);
+    QFETCH(QString, digits);
     QWidget *window = m_showcase->open(scene);
     QVERIFY(window);
     auto *balance = window->findChild<QLineEdit *>(field);
     QVERIFY(balance);
     const QString before = balance->text();
     const auto restore = qScopeGuard([balance, before] { balance->setText(before); });
-    balance->setText(QStringLiteral("123456789012"));
+    const int frame =
+        balance->hasFrame() ? balance->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, balance) : 0;
+    QVERIFY(TextFit::textWidth(balance->parentWidget()->font(), digits) >
+            balance->contentsRect().width() - 2 * (2 + frame));
+    balance->setText(digits);
     QApplication::processEvents();
 
     const QStringList found = ClipChecker().check(window);
@@ -1121,6 +1191,42 @@ void TestTextFit::longTreeNodeIsElidedWithItsWholeText()
     }
     const QStringList found = ClipChecker(kAllowances.value(scene)).check(window);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
+}
+
+void TestTextFit::everyPictureLabelReads_data()
+{
+    QTest::addColumn<Artwork>("artwork");
+    QString error;
+    const QList<Artwork> catalogue = readCatalogue(QStringLiteral(CORVELLA_CATALOGUE), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (const Artwork &artwork : catalogue) {
+        if (!artwork.label.isEmpty()) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(artwork.style, artwork.name))) << artwork;
+        }
+    }
+}
+
+// Every label and pictogram drawn into the program's pictures, at 1x and at 2x, reads
+// against the picture's ground as the windows' own texts do.
+void TestTextFit::everyPictureLabelReads()
+{
+    QFETCH(Artwork, artwork);
+    const QString path = QDir(QStringLiteral(CORVELLA_IMAGES_DIR)).filePath(artwork.name);
+    Artwork bare = artwork;
+    bare.label.clear();
+    for (const qreal scale : {1.0, 2.0}) {
+        const QString file = scale > 1 ? doubleName(path) : path;
+        const QImage drawn = QImage(file).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!drawn.isNull(), qPrintable(file));
+        QString error;
+        const QImage ground = drawArtwork(bare, scale, &error).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(ground.size(), drawn.size());
+        const qreal ratio = labelContrast(drawn, ground);
+        QVERIFY2(ratio >= kLeastValueContrast, qPrintable(QStringLiteral("%1 \"%2\" reads at %3:1, needs %4:1")
+                                                              .arg(QFileInfo(file).fileName(), artwork.label)
+                                                              .arg(ratio, 0, 'f', 2)
+                                                              .arg(kLeastValueContrast)));
+    }
 }
 
 QTEST_MAIN(TestTextFit)

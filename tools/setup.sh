@@ -4,9 +4,10 @@
 # and creates the local database file that it names. Every step is skipped when done.
 set -euo pipefail
 
+# fonts-symbola draws the pointing hands that the Korean fonts draw a few pixels small.
 packages=(qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-odbc libqt6sql6-sqlite unixodbc unixodbc-dev
           libsqliteodbc sqlite3 qt6-webengine-dev libqt6webenginewidgets6 xvfb xauth fonts-nanum
-          qt6-translations-l10n cmake g++ make)
+          fonts-symbola qt6-translations-l10n cmake g++ make)
 
 # One query for all packages keeps the run when nothing is missing short.
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)

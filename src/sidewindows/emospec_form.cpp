@@ -40,6 +40,21 @@ QString cellName(int k)
     return (k == 10 || k >= 46) ? QStringLiteral("JTextField%1").arg(k) : QStringLiteral("jtxt_emo%1").arg(k);
 }
 
+// The interface family draws a few symbols too small or too faint to read beside their
+// neighbours at the grid's size: its pointing hands are smudges a few pixels wide, so
+// they come from Symbola, at the size that makes them as large as the other symbols;
+// its corner brackets are hairlines that only read in bold.
+QFont cellFont(const QString &text)
+{
+    if (text == QStringLiteral("☜") || text == QStringLiteral("☞")) {
+        QFont hands;
+        hands.setFamilies({QStringLiteral("Symbola"), plainFont().family()});
+        hands.setPixelSize(15);
+        return hands;
+    }
+    return plainFont(12, text == QStringLiteral("『") || text == QStringLiteral("』"));
+}
+
 void fillBackground(QWidget *widget, const QColor &colour)
 {
     widget->setAutoFillBackground(true);
@@ -122,23 +137,22 @@ QWidget *EmoSpec_Form::buildGrid()
         cell->setReadOnly(true);
         cell->setFrame(false);
         cell->setAlignment(Qt::AlignCenter);
-        cell->setFont(plainFont(12));
+        cell->setFont(cellFont(cell->text()));
         cell->setPalette(colours);
-        cell->setMinimumWidth(0);
+        // A line edit asks for room for its font's widest glyph, far wider in Symbola than the
+        // symbol it shows: a cell needs room for its own text only, so the columns of the
+        // short emoticons ("*^^*") take the room that the symbols' give up.
+        cell->setMinimumWidth(TextFit::fieldWidth(cell));
         cell->setCursor(Qt::PointingHandCursor);
         cell->setToolTip(cell->text());
         cell->setCursorPosition(0);
         layout->addWidget(cell, (k - 1) / kColumns, (k - 1) % kColumns);
         m_cells << cell;
     }
-    // The short emoticons ("*^^*") need wider columns than the symbols; the symbols'
-    // columns give up the room.
-    for (int column = 0; column < kColumns; ++column) {
-        int width = 0;
-        for (int row = 0; row < kRows; ++row) {
-            width = qMax(width, TextFit::fieldWidth(m_cells.at(row * kColumns + column)));
-        }
-        layout->setColumnMinimumWidth(column, width);
+    // Every row as high as the interface font makes it, whatever font draws a symbol.
+    const int rowHeight = m_cells.first()->sizeHint().height();
+    for (QLineEdit *cell : std::as_const(m_cells)) {
+        cell->setFixedHeight(rowHeight);
     }
     return grid;
 }
