@@ -233,6 +233,18 @@ for size in half 50 "1000 less"; do
     cmp -s "$old_db" "$work/before.sqlite" || fail "cut to $size bytes: setup changed the file"
 done
 
+# The largest pages, whose size the header gives as 1: a whole file passes, one cut
+# within a page does not.
+used_database
+sqlite3 "$old_db" "PRAGMA page_size=65536; VACUUM;"
+[[ "$(sqlite3 "$old_db" "PRAGMA page_size")" == 65536 ]] || fail "64 KiB pages: sqlite3 kept another page size"
+run_setup -u ODBCINI || fail "64 KiB pages: setup failed on a whole file"
+truncate -s -1000 "$old_db"
+: >"$work/setup.out"
+run_setup -u ODBCINI && fail "64 KiB pages, cut: setup ended with status 0"
+grep -qF "setup: the database file $old_db is not a database, or a damaged one (cut off" "$work/setup.out" ||
+    fail "64 KiB pages, cut: setup did not call the file cut off"
+
 # A healthy file that cannot be used now: setup names the cause as the client's
 # start-up check does, ends with a non-zero status, leaves the file as it was and
 # never says to move it aside, which would cost the subscriber its records.

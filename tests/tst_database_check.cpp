@@ -101,13 +101,21 @@ void TestDatabaseCheck::sqliteEntries()
 void TestDatabaseCheck::goodDatabasePassesUnchanged_data()
 {
     QTest::addColumn<QString>("driver");
-    QTest::newRow("driver by its name") << QStringLiteral("SQLite3");
-    QTest::newRow("driver by its library's path") << QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("driver by its name") << QStringLiteral("SQLite3") << 4096;
+    QTest::newRow("driver by its library's path")
+        << QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so") << 4096;
+    // The header gives the largest page size as 1.
+    QTest::newRow("pages of 64 KiB") << QStringLiteral("SQLite3") << 65536;
 }
 
 void TestDatabaseCheck::goodDatabasePassesUnchanged()
 {
     QFETCH(QString, driver);
+    QFETCH(int, pageSize);
+    QVERIFY(m_env.exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize)));
+    QVERIFY(m_env.exec(QStringLiteral("VACUUM")));
+    QCOMPARE(m_env.rows(QStringLiteral("PRAGMA page_size")), QStringList{QString::number(pageSize)});
     m_env.setDriver(driver);
     const auto byName = qScopeGuard([this] { m_env.setDriver(QStringLiteral("SQLite3")); });
     const QString everyRow = QStringLiteral("SELECT update_date, seq_no FROM ver_mst");

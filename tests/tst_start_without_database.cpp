@@ -216,6 +216,11 @@ void TestStartWithoutDatabase::brokenDatabaseFile_data()
     // A cut that leaves the last page in part: the file is no whole number of its pages.
     QTest::newRow("cut by 1000 bytes, within a page")
         << BrokenFile::CutWithinAPage << QStringList() << QStringList{damaged, moveAside} << QStringList() << QString();
+    // The header gives the largest page size as 1.
+    QTest::newRow("cut by 1000 bytes, within a page of 64 KiB")
+        << BrokenFile::CutWithinAPage
+        << QStringList{QStringLiteral("PRAGMA page_size=65536;"), QStringLiteral("VACUUM;")}
+        << QStringList{damaged, moveAside} << QStringList() << QString();
     // What is no regular file is named for what it is, and never opened.
     QTest::newRow("named pipe") << BrokenFile::NamedPipe << QStringList()
                                 << QStringList{QStringLiteral("일반 파일이 아닌 것(이름 있는 파이프나 장치 파일 등)이 "
@@ -354,6 +359,7 @@ void TestStartWithoutDatabase::brokenDatabaseFile()
     case BrokenFile::CutWithinAPage: {
         QVERIFY(m_env.resetDatabase());
         const QString file = m_env.databaseFile();
+        QVERIFY(runSqlite(file, statements));
         QVERIFY(QFile::resize(file, QFileInfo(file).size() - 1000));
         break;
     }
