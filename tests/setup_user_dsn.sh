@@ -8,9 +8,10 @@
 # it cannot use for another cause (a lock another program holds, a folder it may
 # not write in, a full disk) it names with that cause, never as one to move
 # aside. What stands at the path and is no regular file, or a link to nothing, it
-# names without opening it. The account's home is played by a temporary folder: odbcinst on PATH is
-# the real one told, as the driver manager would be, that the account's file is
-# there.
+# names without opening it; a file cut within a page is damaged; a disk that fails
+# a read is named as an I/O error. The account's home is played by a temporary
+# folder: odbcinst on PATH is the real one told, as the driver manager would be,
+# that the account's file is there.
 # dpkg-query answers that every package is installed, so nothing is installed; no
 # file of the user's is touched.
 set -euo pipefail
