@@ -7,13 +7,17 @@
 # it cannot mend it names, leaves untouched and ends with a non-zero status; one
 # it cannot use for another cause (a lock another program holds, a folder it may
 # not write in, a full disk) it names with that cause, never as one to move
-# aside. The account's home is played by a temporary folder: odbcinst on PATH is
-# the real one told, as the driver manager would be, that the account's file is
-# there.
+# aside. What stands at the path and is no regular file, or a link to nothing, it
+# names without opening it; a file cut within a page is damaged; a disk that fails
+# a read is named as an I/O error. The account's home is played by a temporary
+# folder: odbcinst on PATH is the real one told, as the driver manager would be,
+# that the account's file is there.
 # dpkg-query answers that every package is installed, so nothing is installed; no
 # file of the user's is touched.
 set -euo pipefail
-setup=$1
+# The interposer (tests/support/interposer.cpp) fails the reads of one file and counts
+# how long sqlite3 waits for a lock.
+setup=$1 interposer=$2
 schema=$(dirname "$setup")/../data/corvdb.sql
 work=$(mktemp -d)
 mounted=
@@ -40,9 +44,11 @@ drop=(setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_over
 if ((EUID == 0)) && "${drop[@]}" true 2>/dev/null; then
     subscriber=("${drop[@]}")
 fi
+# A setup that hangs, as on a named pipe, ends with timeout's status.
 run_setup() {
     "${subscriber[@]}" env -u CORVELLA_SKIP_USER_DSN "$@" HOME="$work/home" XDG_DATA_HOME="$work/data" \
-        PATH="$work/bin:$PATH" "$setup" >>"$work/setup.out" 2>&1
+        PATH="$work/bin:$PATH" LD_PRELOAD="$interposer${LD_PRELOAD:+:$LD_PRELOAD}" CORVELLA_SLEEP_LOG="$work/slept" \
+        timeout 30 "$setup" >>"$work/setup.out" 2>&1
 }
 fail() {
     echo "$1"
@@ -211,10 +217,14 @@ for state in "a column missing" unreadable "not writable"; do
         fail "$state: setup did not say first to $first"
     cmp -s "$old_db" "$work/before.sqlite" || fail "$state: setup changed the file"
 done
-# A damaged file: the start of a good one, its header whole, the rest cut off.
-for size in half 50; do
+# A damaged file: the start of a good one, its header whole, the rest cut off, also
+# within its last page.
+for size in half 50 "1000 less"; do
     used_database
-    [[ "$size" != half ]] || size=$(($(stat -c %s "$old_db") / 2))
+    case $size in
+    half) size=$(($(stat -c %s "$old_db") / 2)) ;;
+    "1000 less") size=$(($(stat -c %s "$old_db") - 1000)) ;;
+    esac
     truncate -s "$size" "$old_db"
     cp "$old_db" "$work/before.sqlite"
     run_setup -u ODBCINI && fail "cut to $size bytes: setup ended with status 0"
@@ -224,20 +234,33 @@ for size in half 50; do
     cmp -s "$old_db" "$work/before.sqlite" || fail "cut to $size bytes: setup changed the file"
 done
 
+# The largest pages, whose size the header gives as 1: a whole file passes, one cut
+# within a page does not.
+used_database
+sqlite3 "$old_db" "PRAGMA page_size=65536; VACUUM;"
+[[ "$(sqlite3 "$old_db" "PRAGMA page_size")" == 65536 ]] || fail "64 KiB pages: sqlite3 kept another page size"
+run_setup -u ODBCINI || fail "64 KiB pages: setup failed on a whole file"
+truncate -s -1000 "$old_db"
+: >"$work/setup.out"
+run_setup -u ODBCINI && fail "64 KiB pages, cut: setup ended with status 0"
+grep -qF "setup: the database file $old_db is not a database, or a damaged one (cut off" "$work/setup.out" ||
+    fail "64 KiB pages, cut: setup did not call the file cut off"
+
 # A healthy file that cannot be used now: setup names the cause as the client's
 # start-up check does, ends with a non-zero status, leaves the file as it was and
 # never says to move it aside, which would cost the subscriber its records.
 refused() {
-    local state=$1 says=$2 started=$EPOCHREALTIME
+    local state=$1 says=$2
     : >"$work/setup.out"
     run_setup -u ODBCINI && fail "$state: setup ended with status 0"
-    took_ms=$(((${EPOCHREALTIME/./} - ${started/./}) / 1000))
     grep -qF "setup: $says" "$work/setup.out" || fail "$state: setup did not say that $says"
     ! grep -qF "move it aside" "$work/setup.out" || fail "$state: setup said to move the file aside"
     cmp -s "$old_db" "$work/before.sqlite" || fail "$state: setup changed the file"
 }
 # Another program holds a lock on it: setup waits for it once, as long as the
-# entry's busy time-out, and not once for each statement that meets it.
+# entry's busy time-out, and not once for each statement that meets it. What is
+# measured is the waiting itself, the sleeps that sqlite3 asks for, which a loaded
+# machine does not lengthen, not the whole setup.
 busy_ms=3000
 sed -i "s/^Timeout=.*/Timeout=$busy_ms/" "$account_ini"
 for lock in "BEGIN IMMEDIATE;" "BEGIN EXCLUSIVE;" "PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;" \
@@ -255,10 +278,13 @@ for lock in "BEGIN IMMEDIATE;" "BEGIN EXCLUSIVE;" "PRAGMA journal_mode=WAL; BEGI
     done
     grep -q 'lock held' "$work/holder.out" || fail "$lock: sqlite3 did not take the lock"
     cp "$old_db" "$work/before.sqlite"
+    : >"$work/slept"
     refused "$lock" "the database file $old_db is in use by another program"
     grep -qF "close that program and run tools/setup.sh again" "$work/setup.out" ||
         fail "$lock: setup did not say to close the program that holds the file"
-    ((took_ms < 2 * busy_ms)) || fail "$lock: setup took $took_ms ms, more than one busy time-out of $busy_ms ms"
+    waited=$(awk '{ sum += $1 } END { print sum + 0 }' "$work/slept")
+    ((waited >= busy_ms && waited < 2 * busy_ms)) ||
+        fail "$lock: setup waited $waited ms for the lock, not once the busy time-out of $busy_ms ms"
     exec 4>&-
     wait "$holder"
 done
@@ -299,13 +325,76 @@ for journal in delete wal; do
     umount "$folder"
     mounted=
 done
+# A disk that fails every read of the file, or of all but its first page, with room
+# to spare: an I/O error, named as the client names it, neither a full disk nor a
+# matter of rights.
+for from in 0 4096; do
+    used_database
+    cp "$old_db" "$work/before.sqlite"
+    status=0
+    run_setup -u ODBCINI CORVELLA_FAIL_READS="$(readlink -f "$old_db")" CORVELLA_FAIL_READS_FROM=$from || status=$?
+    ((status == 1)) || fail "reads fail from byte $from: setup ended with status $status"
+    grep -qF "setup: reading or writing the database file $old_db failed with an I/O error, a fault of the disk" \
+        "$work/setup.out" || fail "reads fail from byte $from: setup did not name an I/O error"
+    grep -qF "check the disk and its file system" "$work/setup.out" ||
+        fail "reads fail from byte $from: setup did not say to check the disk"
+    ! grep -qE "move it aside|permission|full" "$work/setup.out" || fail "reads fail from byte $from: setup named another cause"
+    cmp -s "$old_db" "$work/before.sqlite" || fail "reads fail from byte $from: setup changed the file"
+done
+
+# What stands at the path and is no regular file is named for what it is without
+# being opened (sqlite3 would wait forever on a named pipe), as is a link whose
+# target is missing: setup ends with status 1 and leaves it as it is.
+not_a_file() {
+    local state=$1 says=$2 status=0
+    : >"$work/setup.out"
+    run_setup -u ODBCINI || status=$?
+    ((status == 1)) || fail "$state: setup ended with status $status"
+    grep -qxF "setup: $says." "$work/setup.out" || fail "$state: setup did not say that $says"
+}
+rm -rf "$work/old-home"
+mkdir -p "$(dirname "$old_db")"
+mkfifo "$old_db"
+not_a_file "a named pipe" "the database file $old_db is not a regular file but a named pipe"
+grep -qF "move it aside" "$work/setup.out" || fail "a named pipe: setup did not say to move it aside"
+[[ -p "$old_db" ]] || fail "a named pipe: setup replaced it"
+rm "$old_db"
+mkdir "$old_db"
+not_a_file "a folder" "a folder stands where the database file should be: $old_db"
+grep -qF "move it aside" "$work/setup.out" || fail "a folder: setup did not say to move it aside"
+[[ -d "$old_db" && -z "$(ls -A "$old_db")" ]] || fail "a folder: setup changed it"
+rmdir "$old_db"
+ln -s "$work/gone/corvdb.sqlite" "$old_db"
+not_a_file "a link into a missing folder" \
+    "the database file $old_db is a symbolic link to $work/gone/corvdb.sqlite, which does not exist"
+grep -qF "or remove the link (rm '$old_db') and run tools/setup.sh again" "$work/setup.out" ||
+    fail "a link into a missing folder: setup did not say to put the file back or remove the link"
+! grep -q chmod "$work/setup.out" || fail "a link into a missing folder: setup advised a change of mode"
+[[ ! -e "$work/gone" ]] || fail "a link into a missing folder: setup made the link's target"
+rm "$old_db"
+
+# An entry that names the driver by its library's path is an SQLite entry, as for the
+# client: setup makes its missing file and names what it cannot mend.
+library=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
+printf '[corvdb]\nDriver=%s\nDatabase=%s\nNoCreat=1\n' "$library" "$old_db" >"$account_ini"
+rm -rf "$work/old-home"
+: >"$work/setup.out"
+run_setup -u ODBCINI || fail "driver by its library's path: setup failed"
+grep -qxF "setup: created $old_db" "$work/setup.out" || fail "driver by its library's path: setup made no file"
+[[ "$(tables "$old_db")" == "$(tables "$reference")" ]] ||
+    fail "driver by its library's path: $old_db does not hold the schema's tables"
+truncate -s $(($(stat -c %s "$old_db") - 1000)) "$old_db"
+: >"$work/setup.out"
+run_setup -u ODBCINI && fail "driver by its library's path, cut: setup ended with status 0"
+grep -qF "setup: the database file $old_db is not a database, or a damaged one" "$work/setup.out" ||
+    fail "driver by its library's path, cut: setup did not call the file damaged"
+
 # An entry of another driver is not setup's to check or mend, but setup says so
 # instead of passing over it in silence.
-printf '[corvdb]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDatabase=%s\n' "$work/elsewhere.sqlite" \
-    >"$account_ini"
+printf '[corvdb]\nDriver=PostgreSQL Unicode\nDatabase=%s\n' "$work/elsewhere.sqlite" >"$account_ini"
 : >"$work/setup.out"
 run_setup -u ODBCINI || fail "another driver: setup failed"
-grep -qF 'uses the driver "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", not SQLite3' "$work/setup.out" ||
+grep -qF 'uses the driver "PostgreSQL Unicode", not SQLite3' "$work/setup.out" ||
     fail "another driver: setup did not say that it leaves the database alone"
 [[ ! -e "$work/elsewhere.sqlite" ]] || fail "another driver: setup made a file for an entry it does not mend"
 echo "setup registered corvdb where odbcinst -j says and made the file its entry names"

@@ -3,6 +3,7 @@
 #include "schema.h"
 #include "testenvironment.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 // The start-up check against real database files: that what it proves is every table
@@ -17,6 +18,9 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void schemaIsWhatSqliteReads();
+    void sqliteEntries_data();
+    void sqliteEntries();
+    void goodDatabasePassesUnchanged_data();
     void goodDatabasePassesUnchanged();
     void namesEveryMissingPart_data();
     void namesEveryMissingPart();
@@ -68,8 +72,52 @@ void TestDatabaseCheck::schemaIsWhatSqliteReads()
     QCOMPARE(Schema::tables(), sqliteTables());
 }
 
+void TestDatabaseCheck::sqliteEntries_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<bool>("sqlite");
+    QTest::newRow("name") << QStringLiteral("SQLite3") << true;
+    QTest::newRow("name, other case, blanks") << QStringLiteral(" sqlite3 ") << true;
+    QTest::newRow("library's path") << QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so") << true;
+    QTest::newRow("versioned library") << QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc-0.9998.so")
+                                       << true;
+    QTest::newRow("SQLite 2 driver's name") << QStringLiteral("SQLite") << false;
+    QTest::newRow("SQLite 2 driver's library")
+        << QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqliteodbc.so") << false;
+    QTest::newRow("library's name inside another") << QStringLiteral("/opt/libsqlite3odbc.so.bak") << false;
+    QTest::newRow("another driver") << QStringLiteral("PostgreSQL Unicode") << false;
+    QTest::newRow("none") << QString() << false;
+}
+
+// The one rule of which entries are SQLite entries, whose file the check looks at
+// and the setup makes and mends; tools/setup.sh applies the same.
+void TestDatabaseCheck::sqliteEntries()
+{
+    QFETCH(QString, driver);
+    QFETCH(bool, sqlite);
+    QCOMPARE(DatabaseCheck::isSqliteDriver(driver), sqlite);
+}
+
+void TestDatabaseCheck::goodDatabasePassesUnchanged_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("driver by its name") << QStringLiteral("SQLite3") << 4096;
+    QTest::newRow("driver by its library's path")
+        << QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so") << 4096;
+    // The header gives the largest page size as 1.
+    QTest::newRow("pages of 64 KiB") << QStringLiteral("SQLite3") << 65536;
+}
+
 void TestDatabaseCheck::goodDatabasePassesUnchanged()
 {
+    QFETCH(QString, driver);
+    QFETCH(int, pageSize);
+    QVERIFY(m_env.exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize)));
+    QVERIFY(m_env.exec(QStringLiteral("VACUUM")));
+    QCOMPARE(m_env.rows(QStringLiteral("PRAGMA page_size")), QStringList{QString::number(pageSize)});
+    m_env.setDriver(driver);
+    const auto byName = qScopeGuard([this] { m_env.setDriver(QStringLiteral("SQLite3")); });
     const QString everyRow = QStringLiteral("SELECT update_date, seq_no FROM ver_mst");
     const QStringList before = m_env.rows(everyRow);
     QVERIFY(!before.isEmpty());

@@ -52,9 +52,10 @@ EOF
     # which need not be under this $HOME.
     entry=$(odbcinst -q -s -n corvdb)
     entry_value() { sed -n "s/^$1=//Ip" <<<"$entry" | head -n 1; }
-    # Only an SQLite entry, as this script writes it, is this script's to mend.
+    # Only an SQLite entry is this script's to mend, by the client's own rule: the
+    # driver's name SQLite3, or the path of the SQLite 3 ODBC driver's library.
     driver=$(entry_value Driver)
-    if [[ "${driver,,}" == sqlite3 ]]; then
+    if [[ "${driver,,}" == sqlite3 || "${driver##*/}" =~ ^libsqlite3odbc(-[0-9.]+)?\.so$ ]]; then
         # Without NoCreat the driver makes an empty file in place of a missing one.
         if [[ "$(entry_value NoCreat)" != 1 ]]; then
             edited=$(mktemp)
@@ -108,6 +109,18 @@ EOF
         again="and run tools/setup.sh again"
         aside="move it aside (for example: mv '$db_file' '$db_file.old') $again, which then makes a new one."
         cannot_mend() { refuse "the database file $db_file $1" "$kept $aside"; }
+        io_error() {
+            local failed="reading or writing the database file $db_file failed with an I/O error"
+            refuse "$failed, a fault of the disk or its file system ($1)" \
+                "$kept check the disk and its file system (for example: the system log and fsck) $again."
+        }
+        # SQLite calls a file damaged also when the disk fails to read a page of it.
+        damaged() {
+            local failed
+            failed=$(LC_ALL=C cat -- "$db_file" 2>&1 >/dev/null) || [[ "$failed" != *"Input/output error"* ]] ||
+                io_error "$failed"
+            cannot_mend "is not a database, or a damaged one ($1)"
+        }
         folder_not_writable() {
             local why="the folder $folder, which $1 the database file $db_file, cannot be written (no write permission)"
             refuse "$why; SQLite writes its journal there" \
@@ -133,16 +146,47 @@ EOF
                 # No more than that when SQLite cannot even make its shared-memory file.
                 free_kib=$(df -Pk -- "$folder" 2>/dev/null | awk 'NR == 2 { print $4 }')
                 [[ -z "$free_kib" ]] || ((free_kib >= 1024)) || refuse "$full" "$kept free some space on it $again."
-                refuse "the database file $db_file cannot be read or written (sqlite3: $1)" \
-                    "$kept check the disk and the permissions of the file and its folder, $again."
+                io_error "sqlite3: $1"
                 ;;
             *"readonly database"* | *"unable to open database"*)
                 check_access
                 cannot_mend "cannot be written (sqlite3: $1)"
                 ;;
-            *) cannot_mend "is not a database, or a damaged one (sqlite3: $1)" ;;
+            *) damaged "sqlite3: $1" ;;
             esac
         }
+        # What stands at the path, looked at without opening it: sqlite3 would wait
+        # forever on a named pipe, and a device may act on being opened.
+        if [[ -L "$db_file" && ! -e "$db_file" ]]; then
+            target=$(readlink -- "$db_file")
+            [[ "$target" == /* ]] || target=$(dirname -- "$db_file")/$target
+            target=$(realpath -ms -- "$target")
+            remove="remove the link (rm '$db_file') $again, which then makes a new one."
+            refuse "the database file $db_file is a symbolic link to $target, which does not exist" \
+                "put the database file back at $target, or $remove"
+        fi
+        [[ ! -d "$db_file" ]] || refuse "a folder stands where the database file should be: $db_file" "$kept $aside"
+        if [[ -e "$db_file" && ! -f "$db_file" ]]; then
+            kind="a socket or other special file"
+            [[ ! -p "$db_file" ]] || kind="a named pipe"
+            [[ ! -b "$db_file" && ! -c "$db_file" ]] || kind="a device"
+            cannot_mend "is not a regular file but $kind"
+        fi
+        # A file cut off: shorter than a database's header, or not a whole number of the
+        # pages its header gives. One that SQLite first rolls back from the journal beside
+        # it, and one that does not read or is no SQLite database at all, are left to sqlite3.
+        if [[ -f "$db_file" && -r "$db_file" && ! -s "$db_file-journal" ]]; then
+            size=$(stat -Lc %s -- "$db_file")
+            read -ra header < <(od -An -v -w18 -N18 -tu1 -- "$db_file") || true
+            ((size == 0 || size >= 100)) || damaged "cut off: $size bytes, less than its 100-byte header"
+            # "SQLite format 3" and a zero byte, then the page size, big-endian; 1 stands for 65536.
+            if [[ "${header[*]:0:16}" == "83 81 76 105 116 101 32 102 111 114 109 97 116 32 51 0" ]]; then
+                page=$((header[16] * 256 + header[17]))
+                ((page != 1)) || page=65536
+                ((page >= 512 && page <= 65536 && (page & (page - 1)) == 0)) || damaged "its header gives no page size"
+                ((size % page == 0)) || damaged "cut off: $size bytes, not a whole number of its $page-byte pages"
+            fi
+        fi
         tables=
         if [[ -e "$db_file" ]]; then
             [[ -r "$db_file" ]] || check_access

@@ -50,6 +50,18 @@ QString problemText(const DatabaseCheck &check)
             .arg(source);
     case Problem::Missing:
         return QStringLiteral("데이터베이스 파일이 없습니다. tools/setup.sh를 실행하면 새로 만듭니다.");
+    case Problem::DanglingLink:
+        return QStringLiteral("데이터베이스 파일의 경로는 심볼릭 링크인데, 그 링크가 가리키는 %1이(가) 없습니다. "
+                              "데이터베이스 파일을 그 자리에 되돌려 놓거나, 링크를 지운 뒤 tools/setup.sh를 다시 "
+                              "실행하면 새로 만듭니다.")
+            .arg(check.linkTarget);
+    case Problem::FolderInPlace:
+        return QStringLiteral("데이터베이스 파일이 있어야 할 자리에 폴더가 있습니다. 그 폴더를 다른 곳으로 옮긴 뒤 "
+                              "tools/setup.sh를 다시 실행하면 새 데이터베이스를 만듭니다.");
+    case Problem::NotARegularFile:
+        return QStringLiteral("데이터베이스 파일이 있어야 할 자리에 일반 파일이 아닌 것(이름 있는 파이프나 장치 파일 "
+                              "등)이 있습니다. 그것을 다른 곳으로 옮긴 뒤 tools/setup.sh를 다시 실행하면 새 "
+                              "데이터베이스를 만듭니다.");
     case Problem::Empty:
         return QStringLiteral("데이터베이스 파일이 비어 있습니다(테이블이 하나도 없습니다). "
                               "tools/setup.sh를 실행하면 새로 만듭니다.");
@@ -74,6 +86,10 @@ QString problemText(const DatabaseCheck &check)
     case Problem::DiskFull:
         return QStringLiteral("이 파일이 있는 디스크가 가득 찼습니다. 보낸 메시지를 기록할 수 없으므로 "
                               "시작하지 않습니다. 디스크의 공간을 비운 뒤 다시 시작하세요.");
+    case Problem::IoError:
+        return QStringLiteral("이 파일을 읽거나 쓰는 중에 입출력 오류가 났습니다(디스크나 파일 시스템의 고장입니다). "
+                              "보낸 메시지를 기록할 수 없으므로 시작하지 않습니다. "
+                              "디스크와 파일 시스템을 점검한 뒤 다시 시작하세요.");
     case Problem::MissingParts: {
         QStringList lines;
         if (!check.missingTables.isEmpty()) {

@@ -8,11 +8,13 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,11 @@ enum SqliteCode {
     SqliteCantOpen = 14,
     SqliteNotADatabase = 26,
 };
+
+// SQLite's file header: its first 16 bytes, and where the page size stands in it.
+const QByteArray kSqliteMagic("SQLite format 3\0", 16);
+constexpr int kHeaderSize = 100;
+constexpr int kPageSizeOffset = 16;
 
 // How long the SQLite driver waits for a lock when the entry names no time-out.
 constexpr int kDriverBusyTimeoutMs = 100000;
@@ -62,7 +69,8 @@ std::optional<Problem> accessProblem(const DatabaseCheck &check)
 // What a failed statement's code tells of the file, when it tells anything.
 std::optional<Problem> failureProblem(const QString &code, const DatabaseCheck &check)
 {
-    switch (code.toInt()) {
+    // The driver may answer an extended code; its low byte is the primary one.
+    switch (code.toInt() & 0xff) {
     case SqliteBusy:
     case SqliteLocked:
         return Problem::InUse;
@@ -77,7 +85,7 @@ std::optional<Problem> failureProblem(const QString &code, const DatabaseCheck &
         if (disk.isValid() && disk.bytesAvailable() < kNearlyFullBytes) {
             return Problem::DiskFull;
         }
-        return std::nullopt;
+        return Problem::IoError;
     }
     case SqliteReadOnly:
     case SqliteCantOpen:
@@ -87,11 +95,15 @@ std::optional<Problem> failureProblem(const QString &code, const DatabaseCheck &
     }
 }
 
-// Why a database that cannot be read at all fails, from its entry and its file.
-DatabaseCheck::Problem fileProblem(const DatabaseCheck &check)
+// Why a database that cannot be read at all fails, from its entry and its file. Only
+// an SQLite entry's file is the setup's to make and mend.
+DatabaseCheck::Problem fileProblem(const DatabaseCheck &check, bool sqlite)
 {
     if (!DataSourceFile::declares(check.dataSourceFile, All_DataBase::dataSource())) {
         return Problem::NotRegistered;
+    }
+    if (!sqlite) {
+        return Problem::Unusable;
     }
     if (check.databaseFile.isEmpty()) {
         return Problem::NoDatabaseFile;
@@ -107,10 +119,64 @@ DatabaseCheck::Problem fileProblem(const DatabaseCheck &check)
     if (info.isFile() && !file.open(QIODevice::ReadOnly)) {
         return Problem::Unreadable;
     }
-    if (!info.isFile() || file.read(16) != QByteArray("SQLite format 3\0", 16)) {
+    const QByteArray start = info.isFile() ? file.read(kSqliteMagic.size()) : QByteArray();
+    if (file.error() == QFileDevice::ReadError) {
+        return Problem::IoError;
+    }
+    return start == kSqliteMagic ? Problem::Unusable : Problem::NotADatabase;
+}
+
+// Whether a regular file of this size is cut off: shorter than a database's header,
+// or not a whole number of the pages its header gives. A file that SQLite would
+// first roll back from a journal beside it is left to SQLite, as is one that does
+// not read or is no SQLite database at all.
+bool cutOff(const QString &path, qint64 size)
+{
+    if (size == 0 || QFileInfo(path + QStringLiteral("-journal")).size() > 0) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    if (size < kHeaderSize) {
+        return true;
+    }
+    const QByteArray header = file.read(kHeaderSize);
+    if (header.size() < kHeaderSize || !header.startsWith(kSqliteMagic)) {
+        return false;
+    }
+    // Big-endian; 1 stands for 65536, which two bytes cannot hold.
+    const int field = (uchar(header.at(kPageSizeOffset)) << 8) | uchar(header.at(kPageSizeOffset + 1));
+    const qint64 pageSize = field == 1 ? 65536 : field;
+    const bool powerOfTwo = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+    return !powerOfTwo || size % pageSize != 0;
+}
+
+// What stands at the file's path when it is no regular file holding whole pages,
+// found without opening anything but a regular file: a pipe or a device may block
+// or act on being opened.
+std::optional<Problem> pathProblem(DatabaseCheck &check)
+{
+    const QByteArray path = QFile::encodeName(check.databaseFile);
+    struct stat entry = {};
+    if (path.isEmpty() || lstat(path.constData(), &entry) != 0) {
+        return std::nullopt;
+    }
+    if (S_ISLNK(entry.st_mode) && stat(path.constData(), &entry) != 0) {
+        check.linkTarget = QFileInfo(check.databaseFile).symLinkTarget();
+        return Problem::DanglingLink;
+    }
+    if (S_ISDIR(entry.st_mode)) {
+        return Problem::FolderInPlace;
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        return Problem::NotARegularFile;
+    }
+    if (cutOff(check.databaseFile, entry.st_size)) {
         return Problem::NotADatabase;
     }
-    return Problem::Unusable;
+    return std::nullopt;
 }
 
 // Why a database that reads fails: which tables and columns of the schema it lacks.
@@ -135,13 +201,28 @@ DatabaseCheck::Problem partsProblem(All_DataBase &store, DatabaseCheck &check)
 }
 
 // Why a database fails that does not read every table and column.
-DatabaseCheck::Problem diagnose(All_DataBase &store, DatabaseCheck &check)
+DatabaseCheck::Problem diagnose(All_DataBase &store, DatabaseCheck &check, bool sqlite)
 {
     const std::optional<int> tables = store.tableCount();
     if (!tables) {
-        return fileProblem(check);
+        return fileProblem(check, sqlite);
     }
     return *tables == 0 ? DatabaseCheck::Problem::Empty : partsProblem(store, check);
+}
+
+// Where the check looks: the data-source file, the database file its entry names and
+// the folder that file really lies in.
+DatabaseCheck located(const QString &dataSourceFile)
+{
+    DatabaseCheck check;
+    check.dataSourceFile = dataSourceFile;
+    check.databaseFile = DataSourceFile::databaseFile(dataSourceFile, All_DataBase::dataSource());
+    if (!check.databaseFile.isEmpty()) {
+        const QFileInfo file(check.databaseFile);
+        const QString real = file.canonicalFilePath();
+        check.databaseFolder = QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath();
+    }
+    return check;
 }
 
 // One round of the check on the store's connection.
@@ -152,25 +233,35 @@ DatabaseCheck probe(All_DataBase &store, const QString &dataSourceFile, bool sql
         !tables.isEmpty() && std::all_of(tables.begin(), tables.end(), [&store](const Schema::Table &table) {
             return store.readsColumns(table.name, table.columns);
         });
-    DatabaseCheck check;
     if (readsAll && store.takesWrites()) {
-        return check;
+        return DatabaseCheck();
     }
-    check.dataSourceFile = dataSourceFile;
-    check.databaseFile = DataSourceFile::databaseFile(dataSourceFile, All_DataBase::dataSource());
-    if (!check.databaseFile.isEmpty()) {
-        const QFileInfo file(check.databaseFile);
-        const QString real = file.canonicalFilePath();
-        check.databaseFolder = QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath();
-    }
+    DatabaseCheck check = located(dataSourceFile);
     const std::optional<Problem> failure =
         sqlite ? failureProblem(store.lastErrorCode(), check) : std::optional<Problem>();
     if (failure) {
         check.problem = *failure;
     } else {
-        check.problem = readsAll ? Problem::NotWritable : diagnose(store, check);
+        check.problem = readsAll ? Problem::NotWritable : diagnose(store, check, sqlite);
     }
     return check;
+}
+
+// Whether the whole file reads: SQLite calls a file damaged also when the disk fails
+// to read a page of it.
+bool readsThrough(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    constexpr qint64 kChunk = 1024 * 1024;
+    while (!file.atEnd()) {
+        if (file.read(kChunk).isEmpty()) {
+            return file.error() != QFileDevice::ReadError;
+        }
+    }
+    return true;
 }
 
 // The entry's busy time-out in milliseconds, as the SQLite driver reads it.
@@ -182,16 +273,18 @@ int busyTimeoutMs(const QString &dataSourceFile)
     return number && timeout > 0 ? timeout : kDriverBusyTimeoutMs;
 }
 
-} // namespace
-
-DatabaseCheck DatabaseCheck::run()
+// What the check finds, before a damaged file is told from one the disk fails to read.
+DatabaseCheck find()
 {
     const QString dataSourceFile = DataSourceFile::userFile();
-    const bool sqlite = DataSourceFile::value(dataSourceFile, All_DataBase::dataSource(), QStringLiteral("Driver"))
-                            .contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
-    if (!sqlite) {
+    if (!DatabaseCheck::isSqliteDriver(
+            DataSourceFile::value(dataSourceFile, All_DataBase::dataSource(), QStringLiteral("Driver")))) {
         All_DataBase store;
         return probe(store, dataSourceFile, false);
+    }
+    if (DatabaseCheck check = located(dataSourceFile); const std::optional<Problem> problem = pathProblem(check)) {
+        check.problem = *problem;
+        return check;
     }
     // The SQLite driver meets a lock more than once in one statement (it runs a
     // statement that failed once more) and in connecting, each time waiting the whole
@@ -208,6 +301,25 @@ DatabaseCheck DatabaseCheck::run()
     }
     while (check.problem == Problem::InUse && deadline.remainingTime() > 2 * roundTimeout) {
         check = probe(store, dataSourceFile, true);
+    }
+    return check;
+}
+
+} // namespace
+
+bool DatabaseCheck::isSqliteDriver(const QString &driver)
+{
+    static const QRegularExpression library(QStringLiteral("^libsqlite3odbc(-[0-9.]+)?\\.so$"));
+    const QString name = driver.trimmed();
+    return name.compare(QLatin1String("SQLite3"), Qt::CaseInsensitive) == 0 ||
+           library.match(name.section(QLatin1Char('/'), -1)).hasMatch();
+}
+
+DatabaseCheck DatabaseCheck::run()
+{
+    DatabaseCheck check = find();
+    if (check.problem == Problem::NotADatabase && !readsThrough(check.databaseFile)) {
+        check.problem = Problem::IoError;
     }
     return check;
 }

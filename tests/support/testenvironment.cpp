@@ -106,9 +106,9 @@ void TestEnvironment::writeOdbcIni(const QString &file)
 {
     QFile ini(odbcIni());
     if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ini.write(QStringLiteral("[corvdb]\nDriver=SQLite3\nDatabase=%1\nBigInt=1\nTimeout=%2\n"
+        ini.write(QStringLiteral("[corvdb]\nDriver=%1\nDatabase=%2\nBigInt=1\nTimeout=%3\n"
                                  "JournalMode=WAL\nSyncPragma=NORMAL\nNoCreat=1\n")
-                      .arg(file, QString::number(m_busyTimeoutMs))
+                      .arg(m_driver, file, QString::number(m_busyTimeoutMs))
                       .toUtf8());
     }
 }
@@ -116,6 +116,12 @@ void TestEnvironment::writeOdbcIni(const QString &file)
 void TestEnvironment::setBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = milliseconds;
+    writeOdbcIni(databaseFile());
+}
+
+void TestEnvironment::setDriver(const QString &driver)
+{
+    m_driver = driver;
     writeOdbcIni(databaseFile());
 }
 

@@ -28,6 +28,8 @@ public:
     // The entry's busy time-out (Timeout=), 5000 ms unless set here; the entry is
     // written again at once.
     void setBusyTimeout(int milliseconds);
+    // The entry's Driver=, "SQLite3" unless set here; the entry is written again at once.
+    void setDriver(const QString &driver);
 
     void setSetting(const QString &key, const QVariant &value);
 
@@ -42,4 +44,5 @@ private:
 
     QTemporaryDir m_dir;
     int m_busyTimeoutMs = 5000;
+    QString m_driver = QStringLiteral("SQLite3");
 };
