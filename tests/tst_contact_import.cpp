@@ -35,6 +35,12 @@ const QString kImportHint = QStringLiteral("전화번호,이름,그룹명,이메
 // The sentence after the summary when a read failed part way.
 const QString kRestUnread = QStringLiteral("\n파일의 나머지는 읽을 수 없어 입력하지 못했습니다");
 
+// The box for a file that cannot be read at all.
+QString unreadable(const QString &path)
+{
+    return QStringLiteral("파일을 읽을 수 없습니다.\n") + path;
+}
+
 QString summary(int count, int skipped = 0)
 {
     QString text = QStringLiteral("총 [%1]건의 데이터를 입력하였습니다").arg(count);
@@ -167,8 +173,8 @@ private Q_SLOTS:
     void onlyCsvFilesAreImported_data();
     void onlyCsvFilesAreImported();
     void unreachableServerStopsImport();
-    void unreadableFileShowsNothing_data();
-    void unreadableFileShowsNothing();
+    void unreadableFileIsToldInABox_data();
+    void unreadableFileIsToldInABox();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void readFailingPartWayShowsWhatWasImported_data();
@@ -623,9 +629,10 @@ void TestContactImport::unreachableServerStopsImport()
     QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*) FROM grp_mst")), QStringList{QStringLiteral("0")});
 }
 
-// A file that cannot be opened, or opened but not read, ends the import without
-// a summary: nothing was read, so nothing can be said to be entered.
-void TestContactImport::unreadableFileShowsNothing_data()
+// A file that cannot be opened, or opened but not read, ends the import with a box
+// that says so and names the file: nothing was read, so nothing can be said to be
+// entered, and nothing is sent.
+void TestContactImport::unreadableFileIsToldInABox_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("missing") << QStringLiteral("/nonexistent/contacts.csv");
@@ -633,7 +640,7 @@ void TestContactImport::unreadableFileShowsNothing_data()
     QTest::newRow("read fails") << QStringLiteral("/proc/self/mem");
 }
 
-void TestContactImport::unreadableFileShowsNothing()
+void TestContactImport::unreadableFileIsToldInABox()
 {
     QFETCH(QString, path);
     All_DataBase db;
@@ -644,13 +651,14 @@ void TestContactImport::unreadableFileShowsNothing()
         card.getContents(path);
         errors = err.text();
     }
-    QCOMPARE(m_boxes.texts(), QStringList{});
+    QCOMPARE(m_boxes.texts(), QStringList{unreadable(path)});
+    QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
     QCOMPARE(m_server.connectionCount(), 0);
     QVERIFY2(errors.contains(QStringLiteral("주소록 파일을").toUtf8()), errors.constData());
 }
 
-// What is not a regular file is refused before it is opened, like a file that
-// cannot be opened: a named pipe would hold the window until someone wrote to it,
+// What is not a regular file is refused before it is opened, with the box of a file
+// that cannot be read: a named pipe would hold the window until someone wrote to it,
 // and the count of its lines would use them up. A link to a regular file is read.
 void TestContactImport::onlyRegularFilesAreRead_data()
 {
@@ -736,7 +744,7 @@ void TestContactImport::onlyRegularFilesAreRead()
     }
 
     QVERIFY2(elapsedMs < kAtOnceMs, qPrintable(QString::number(elapsedMs)));
-    QCOMPARE(m_boxes.texts(), imported ? (QStringList{kImportHint, summary(kLines)}) : QStringList{kImportHint});
+    QCOMPARE(m_boxes.texts(), (QStringList{kImportHint, imported ? summary(kLines) : unreadable(path)}));
     QCOMPARE(customers().size(), imported ? kLines : 0);
     if (!imported) {
         QCOMPARE(m_server.connectionCount(), 0);
@@ -750,22 +758,20 @@ void TestContactImport::onlyRegularFilesAreRead()
 void TestContactImport::readFailingPartWayShowsWhatWasImported_data()
 {
     QTest::addColumn<QByteArray>("failBefore");
-    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("cutShort");
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QStringList>("table");
-    QTest::newRow("in the fourth line") << QByteArray("3334444,박")
-                                        << QStringList{kImportHint, summary(2, 1) + kRestUnread}
+    QTest::newRow("in the fourth line") << QByteArray("3334444,박") << true
                                         << QStringList{QStringLiteral("가족/이"), QStringLiteral("친구/김")}
                                         << QStringList{QStringLiteral("김|011-1234567"),
                                                        QStringLiteral("이|016-2223333")};
-    QTest::newRow("before the first line")
-        << QByteArray("0111234567") << QStringList{kImportHint} << QStringList{} << QStringList{};
+    QTest::newRow("before the first line") << QByteArray("0111234567") << false << QStringList{} << QStringList{};
 }
 
 void TestContactImport::readFailingPartWayShowsWhatWasImported()
 {
     QFETCH(QByteArray, failBefore);
-    QFETCH(QStringList, boxes);
+    QFETCH(bool, cutShort);
     QFETCH(QStringList, tree);
     QFETCH(QStringList, table);
     const QByteArray bytes = QStringLiteral("0111234567,김,친구\n"
@@ -789,13 +795,12 @@ void TestContactImport::readFailingPartWayShowsWhatWasImported()
         card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
         errors = err.text();
     }
-    QCOMPARE(m_boxes.texts(), boxes);
+    QCOMPARE(m_boxes.texts(), (QStringList{kImportHint, cutShort ? summary(2, 1) + kRestUnread : unreadable(path)}));
     QCOMPARE(customers().size(), table.size());
     QCOMPARE(treePaths(*card.treeModel()), tree);
     QCOMPARE(tableRows(*card.tableModel()), table);
-    const int reloads = boxes.size() > 1 ? 1 : 0;
-    QCOMPARE(historyReloads.count(), reloads);
-    QCOMPARE(memberReloads.count(), reloads);
+    QCOMPARE(historyReloads.count(), cutShort ? 1 : 0);
+    QCOMPARE(memberReloads.count(), cutShort ? 1 : 0);
     QVERIFY(m_server.requestTexts().filter(QStringLiteral("tel_no=3334444")).isEmpty());
     QVERIFY2(errors.contains(QStringLiteral("주소록 파일을 읽을 수 없습니다: Input/output error").toUtf8()),
              errors.constData());

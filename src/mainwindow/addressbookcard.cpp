@@ -16,6 +16,7 @@
 #include "user.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -481,6 +482,7 @@ void AddressBookCard::getContents(const QString &path)
 {
     const ContactImport::Result result = importWithProgress(path);
     if (result.outcome == ContactImport::Outcome::Unreadable) {
+        MessageBoxes::notice(this, QStringLiteral("파일을 읽을 수 없습니다.\n") + QDir::toNativeSeparators(path));
         return;
     }
     if (result.outcome == ContactImport::Outcome::Offline) {
