@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QLocalServer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
@@ -102,12 +103,14 @@ private:
     QByteArray m_bytes;
 };
 
-// A file whose disk fails while it is imported: read whole once (the count), then
-// every read from failAt on fails.
-class FailingAfterCount : public QBuffer
+// A file on a disk that fails from failAt on, as at a bad sector: every read there
+// fails, in every pass over the file, or, with afterFirstPass, only once the file
+// has been read whole (a disk that starts failing while the file is imported).
+class FailingFrom : public QBuffer
 {
 public:
-    FailingAfterCount(const QByteArray &bytes, qint64 failAt) : m_bytes(bytes), m_failAt(failAt)
+    FailingFrom(const QByteArray &bytes, qint64 failAt, bool afterFirstPass)
+        : m_bytes(bytes), m_failAt(failAt), m_failing(!afterFirstPass)
     {
         setBuffer(&m_bytes);
         open(QIODevice::ReadOnly);
@@ -116,7 +119,7 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_readWhole) {
+        if (m_failing) {
             if (pos() >= m_failAt) {
                 setErrorString(QStringLiteral("Input/output error"));
                 return -1;
@@ -124,15 +127,52 @@ protected:
             maxSize = std::min(maxSize, m_failAt - pos());
         }
         const qint64 read = QBuffer::readData(data, maxSize);
-        m_readWhole = m_readWhole || read == 0;
+        m_failing = m_failing || read == 0;
         return read;
     }
 
 private:
     QByteArray m_bytes;
     const qint64 m_failAt;
-    bool m_readWhole = false;
+    bool m_failing;
 };
+
+// Imports the file at path in a child process through the import button, with every
+// read of the file failing from failAt on; answers the boxes it showed and sets
+// errors to its standard error.
+QStringList importInChild(const QString &path, qint64 failAt, const QString &user, const QString &loginTime,
+                          QByteArray &errors)
+{
+    QTemporaryDir dir;
+    const QString boxesFile = dir.filePath(QStringLiteral("boxes"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(READ_FAILS));
+    environment.insert(QStringLiteral("READ_FAILS_PATH"), path);
+    environment.insert(QStringLiteral("READ_FAILS_FROM"), QString::number(failAt));
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(QStringLiteral(IMPORT_CHILD), {user, loginTime, path, boxesFile});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished();
+        errors = child.readAllStandardError();
+        return {QStringLiteral("(import_child failed)")};
+    }
+    errors = child.readAllStandardError();
+    QFile shown(boxesFile);
+    if (!shown.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("(no boxes written)")};
+    }
+    QStringList texts;
+    for (const QByteArray &line : shown.readAll().split('\n')) {
+        if (!line.isEmpty()) {
+            texts << QString::fromUtf8(line).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        }
+    }
+    return texts;
+}
 
 QStringList tableRows(const TableModel1 &model)
 {
@@ -753,23 +793,37 @@ void TestContactImport::onlyRegularFilesAreRead()
 }
 
 // A read that fails after some lines were imported: those lines are in the store
-// and on the card, and the summary says that the rest of the file was not read. A
-// read that fails before the first line is a file that cannot be read.
+// and on the card, and the summary says that the rest of the file was not read,
+// whichever pass over the file meets the failure first. A read that fails before the
+// first line is a file that cannot be read. "device" fails at the byte in every
+// pass, "device after count" only once the file was read whole, "file" is a real
+// file read by the program in a child process whose reads of it fail at the byte.
 void TestContactImport::readFailingPartWayShowsWhatWasImported_data()
 {
+    QTest::addColumn<QString>("failing");
     QTest::addColumn<QByteArray>("failBefore");
     QTest::addColumn<bool>("cutShort");
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QStringList>("table");
-    QTest::newRow("in the fourth line") << QByteArray("3334444,박") << true
-                                        << QStringList{QStringLiteral("가족/이"), QStringLiteral("친구/김")}
-                                        << QStringList{QStringLiteral("김|011-1234567"),
-                                                       QStringLiteral("이|016-2223333")};
-    QTest::newRow("before the first line") << QByteArray("0111234567") << false << QStringList{} << QStringList{};
+    const QStringList tree{QStringLiteral("가족/이"), QStringLiteral("친구/김")};
+    const QStringList table{QStringLiteral("김|011-1234567"), QStringLiteral("이|016-2223333")};
+    QTest::newRow("in the fourth line") << QStringLiteral("device") << QByteArray("3334444,박") << true << tree
+                                        << table;
+    QTest::newRow("in the fourth line, once counted")
+        << QStringLiteral("device after count") << QByteArray("3334444,박") << true << tree << table;
+    QTest::newRow("before the first line")
+        << QStringLiteral("device") << QByteArray("0111234567") << false << QStringList{} << QStringList{};
+    QTest::newRow("within the first line")
+        << QStringLiteral("device") << QByteArray("234567,김") << false << QStringList{} << QStringList{};
+    QTest::newRow("in the fourth line of a real file")
+        << QStringLiteral("file") << QByteArray("3334444,박") << true << tree << table;
+    QTest::newRow("before the first line of a real file")
+        << QStringLiteral("file") << QByteArray("0111234567") << false << QStringList{} << QStringList{};
 }
 
 void TestContactImport::readFailingPartWayShowsWhatWasImported()
 {
+    QFETCH(QString, failing);
     QFETCH(QByteArray, failBefore);
     QFETCH(bool, cutShort);
     QFETCH(QStringList, tree);
@@ -783,25 +837,36 @@ void TestContactImport::readFailingPartWayShowsWhatWasImported()
     const qint64 failAt = bytes.indexOf(failBefore.constData());
     QVERIFY(failAt >= 0);
     const QString path = writeFile(QStringLiteral("contacts.csv"), bytes);
-    All_DataBase db;
-    AddressBookCard card(db);
-    QSignalSpy historyReloads(&card, &AddressBookCard::historyListsChanged);
-    QSignalSpy memberReloads(&card, &AddressBookCard::memberListChanged);
-    card.setFileChooser([&](QWidget *) { return path; });
-    card.setContactFileOpener([&](const QString &) { return std::make_unique<FailingAfterCount>(bytes, failAt); });
+    QStringList boxes;
     QByteArray errors;
-    {
-        CapturedOutput err(2);
-        card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
-        errors = err.text();
+    if (failing == QLatin1String("file")) {
+        boxes = importInChild(path, failAt, kUser, kTime, errors);
+    } else {
+        All_DataBase db;
+        AddressBookCard card(db);
+        QSignalSpy historyReloads(&card, &AddressBookCard::historyListsChanged);
+        QSignalSpy memberReloads(&card, &AddressBookCard::memberListChanged);
+        card.setFileChooser([&](QWidget *) { return path; });
+        card.setContactFileOpener([&](const QString &) {
+            return std::make_unique<FailingFrom>(bytes, failAt, failing == QLatin1String("device after count"));
+        });
+        {
+            CapturedOutput err(2);
+            card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
+            errors = err.text();
+        }
+        boxes = m_boxes.texts();
+        QCOMPARE(treePaths(*card.treeModel()), tree);
+        QCOMPARE(tableRows(*card.tableModel()), table);
+        QCOMPARE(historyReloads.count(), cutShort ? 1 : 0);
+        QCOMPARE(memberReloads.count(), cutShort ? 1 : 0);
     }
-    QCOMPARE(m_boxes.texts(), (QStringList{kImportHint, cutShort ? summary(2, 1) + kRestUnread : unreadable(path)}));
+    QCOMPARE(boxes, (QStringList{kImportHint, cutShort ? summary(2, 1) + kRestUnread : unreadable(path)}));
     QCOMPARE(customers().size(), table.size());
-    QCOMPARE(treePaths(*card.treeModel()), tree);
-    QCOMPARE(tableRows(*card.tableModel()), table);
-    QCOMPARE(historyReloads.count(), cutShort ? 1 : 0);
-    QCOMPARE(memberReloads.count(), cutShort ? 1 : 0);
     QVERIFY(m_server.requestTexts().filter(QStringLiteral("tel_no=3334444")).isEmpty());
+    if (!cutShort) {
+        QCOMPARE(m_server.connectionCount(), 0);
+    }
     QVERIFY2(errors.contains(QStringLiteral("주소록 파일을 읽을 수 없습니다: Input/output error").toUtf8()),
              errors.constData());
 }

@@ -35,14 +35,25 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
         Trace::error(QStringLiteral("주소록 파일을 열 수 없습니다: ") + file.errorString());
         return {Outcome::Unreadable, 0};
     }
-    // A first pass only counts the lines, for the progress: it keeps none of them.
+    // A first pass only counts the lines, for the progress: it keeps none of them. A
+    // read that fails in it fails again in the second pass, which keeps the lines
+    // before it; only a file without a line before the failure is unreadable.
     qsizetype total = 0;
     {
         ContactFile::Reader counter(file);
         while (counter.skip()) {
             ++total;
         }
-        if (counter.failed() || !file.seek(0)) {
+        if (counter.failed() && total == 0) {
+            Trace::error(QStringLiteral("주소록 파일을 읽을 수 없습니다: ") + counter.errorString());
+            return {Outcome::Unreadable, 0};
+        }
+        if (counter.failed()) {
+            Trace::line(QStringLiteral("주소록 파일의 %1번째 줄 뒤를 읽지 못했습니다: %2")
+                            .arg(total)
+                            .arg(counter.errorString()));
+        }
+        if (!file.seek(0)) {
             Trace::error(QStringLiteral("주소록 파일을 읽을 수 없습니다: ") + file.errorString());
             return {Outcome::Unreadable, 0};
         }
@@ -59,7 +70,8 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
             break;
         }
         if (m_progress && i > 0) {
-            m_progress(i, total);
+            // A read that failed only in the count leaves more lines than it found.
+            m_progress(i, std::max(total, i));
         }
         QString why = line->why;
         std::optional<ContactLine> contact;
