@@ -33,6 +33,10 @@ const QString kTime = QStringLiteral("2026-12-16 09:00:00");
 const QString kImportHint = QStringLiteral("전화번호,이름,그룹명,이메일주소 순서로 입력하셨나요?\n"
                                            "전화번호,이름,그룹명은 필수입력사항입니다");
 
+// Large enough that a pass over them takes a while.
+constexpr int kSkippedLines = 1000000;
+constexpr qint64 kZerosBytes = qint64(1) << 30;
+
 // The sentence after the summary when a read failed part way.
 const QString kRestUnread = QStringLiteral("\n파일의 나머지는 읽을 수 없어 입력하지 못했습니다");
 
@@ -220,6 +224,7 @@ private Q_SLOTS:
     void readFailingPartWayShowsWhatWasImported_data();
     void readFailingPartWayShowsWhatWasImported();
     void shortNumberGroupUpdateStillWritesGroup();
+    void slowImportShowsProgressAndPaints_data();
     void slowImportShowsProgressAndPaints();
 
 private:
@@ -884,48 +889,91 @@ void TestContactImport::shortNumberGroupUpdateStillWritesGroup()
     QCOMPARE(memberships(), QStringList{});
 }
 
-// Against a server that answers every request after 100 ms an import of a few
-// lines takes a while: the card paints throughout, a progress dialog shows the
-// lines done of the total and is gone before the summary, a click on the import
-// button meanwhile starts nothing, and every line is imported.
+// An import that takes a while keeps the card painting through every pass over the
+// file, and a progress dialog shows how far it has come, from the count of the lines
+// on: against a server that answers every request after 100 ms, over a file of many
+// lines that are all skipped (numbers the gateway refuses, too few fields, bytes that
+// decode in no code page), and over a large file without a line break. The dialog
+// is gone before the summary, a click on the import button meanwhile starts nothing,
+// and every line is imported or skipped.
+void TestContactImport::slowImportShowsProgressAndPaints_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("replyAfterMs");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("imported");
+    QTest::newRow("slow server") << QStringLiteral("contacts") << 100 << 5 << 5;
+    QTest::newRow("skipped lines") << QStringLiteral("skipped") << 0 << kSkippedLines << 0;
+    QTest::newRow("no line breaks") << QStringLiteral("zeros") << 0 << 1 << 0;
+}
+
 void TestContactImport::slowImportShowsProgressAndPaints()
 {
-    m_server.setDefaultAction(FakeAccountServer::Action::replyAfter(QString(), 100));
-    QString text;
-    for (int i = 0; i < 5; ++i) {
-        text += QStringLiteral("011123456%1,고객%1,친구\n").arg(i);
+    QFETCH(QString, file);
+    QFETCH(int, replyAfterMs);
+    QFETCH(int, lines);
+    QFETCH(int, imported);
+    m_server.setDefaultAction(FakeAccountServer::Action::replyAfter(QString(), replyAfterMs));
+    const QString path = m_env.path() + QStringLiteral("/contacts.csv");
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (file == QLatin1String("contacts")) {
+            for (int i = 0; i < lines; ++i) {
+                out.write(QStringLiteral("011123456%1,고객%1,친구\n").arg(i).toUtf8());
+            }
+        } else if (file == QLatin1String("skipped")) {
+            const QByteArray kinds[] = {QStringLiteral("01012345678,고객,친구\n").toUtf8(),
+                                        QStringLiteral("0111234567,고객\n").toUtf8(),
+                                        QByteArray("0111234567,Ren\xE9") + Codec::toCp949(QStringLiteral(",친구\n"))};
+            QByteArray bytes;
+            for (int i = 0; i < lines; ++i) {
+                bytes += kinds[i % 3];
+            }
+            QCOMPARE(out.write(bytes), bytes.size());
+        } else {
+            // All zeros, as a disk image or a damaged file may be; sparse, so it
+            // costs no disk.
+            QVERIFY(out.resize(kZerosBytes));
+        }
     }
-    const QString path = writeFile(QStringLiteral("contacts.csv"), text.toUtf8());
     All_DataBase db;
     AddressBookCard card(db);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     card.setFileChooser([&](QWidget *) { return path; });
     auto *import = card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"));
-    QStringList progressShown;
+    QStringList labelsShown;
+    QSet<QString> statesShown;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         const auto *progress = card.findChild<QProgressDialog *>(QStringLiteral("grp_import_progress"));
         if (progress && progress->isVisible()) {
-            progressShown << progress->labelText();
+            labelsShown << progress->labelText();
+            statesShown << progress->labelText() + QLatin1Char('|') + QString::number(progress->value());
             QTest::mouseClick(import, Qt::LeftButton);
         }
     });
     watch.start(50);
 
     PaintGaps gaps(&card);
-    gaps.start();
-    card.getContents(path);
-    gaps.stop();
+    {
+        CapturedOutput trace(1);
+        gaps.start();
+        card.getContents(path);
+        gaps.stop();
+    }
     watch.stop();
 
     QVERIFY2(gaps.longestGapMs() < 200, qPrintable(QString::number(gaps.longestGapMs())));
-    QVERIFY(!progressShown.isEmpty());
-    QVERIFY2(progressShown.last().endsWith(QStringLiteral("/ 5)")), qPrintable(progressShown.last()));
+    QVERIFY(!labelsShown.isEmpty());
+    QVERIFY2(labelsShown.last().endsWith(QStringLiteral("/ %1)").arg(lines)), qPrintable(labelsShown.last()));
+    // What the dialog shows moves while it is up.
+    QVERIFY2(statesShown.size() >= 2, qPrintable(QStringList(statesShown.values()).join(QLatin1Char(','))));
     QVERIFY(card.findChild<QProgressDialog *>() == nullptr);
-    QCOMPARE(m_boxes.texts(), QStringList{summary(5)});
-    QCOMPARE(memberships().size(), 5);
-    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_cust_mst2&")).size(), 5);
+    QCOMPARE(m_boxes.texts(), QStringList{summary(imported, lines - imported)});
+    QCOMPARE(memberships().size(), imported);
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_cust_mst2&")).size(), imported);
 }
 
 QTEST_MAIN(TestContactImport)
