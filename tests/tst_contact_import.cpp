@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QLocalServer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
@@ -32,8 +33,18 @@ const QString kTime = QStringLiteral("2026-12-16 09:00:00");
 const QString kImportHint = QStringLiteral("전화번호,이름,그룹명,이메일주소 순서로 입력하셨나요?\n"
                                            "전화번호,이름,그룹명은 필수입력사항입니다");
 
+// Large enough that a pass over them takes a while.
+constexpr int kSkippedLines = 1000000;
+constexpr qint64 kZerosBytes = qint64(1) << 30;
+
 // The sentence after the summary when a read failed part way.
 const QString kRestUnread = QStringLiteral("\n파일의 나머지는 읽을 수 없어 입력하지 못했습니다");
+
+// The box for a file that cannot be read at all.
+QString unreadable(const QString &path)
+{
+    return QStringLiteral("파일을 읽을 수 없습니다.\n") + path;
+}
 
 QString summary(int count, int skipped = 0)
 {
@@ -96,12 +107,14 @@ private:
     QByteArray m_bytes;
 };
 
-// A file whose disk fails while it is imported: read whole once (the count), then
-// every read from failAt on fails.
-class FailingAfterCount : public QBuffer
+// A file on a disk that fails from failAt on, as at a bad sector: every read there
+// fails, in every pass over the file, or, with afterFirstPass, only once the file
+// has been read whole (a disk that starts failing while the file is imported).
+class FailingFrom : public QBuffer
 {
 public:
-    FailingAfterCount(const QByteArray &bytes, qint64 failAt) : m_bytes(bytes), m_failAt(failAt)
+    FailingFrom(const QByteArray &bytes, qint64 failAt, bool afterFirstPass)
+        : m_bytes(bytes), m_failAt(failAt), m_failing(!afterFirstPass)
     {
         setBuffer(&m_bytes);
         open(QIODevice::ReadOnly);
@@ -110,7 +123,7 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_readWhole) {
+        if (m_failing) {
             if (pos() >= m_failAt) {
                 setErrorString(QStringLiteral("Input/output error"));
                 return -1;
@@ -118,15 +131,52 @@ protected:
             maxSize = std::min(maxSize, m_failAt - pos());
         }
         const qint64 read = QBuffer::readData(data, maxSize);
-        m_readWhole = m_readWhole || read == 0;
+        m_failing = m_failing || read == 0;
         return read;
     }
 
 private:
     QByteArray m_bytes;
     const qint64 m_failAt;
-    bool m_readWhole = false;
+    bool m_failing;
 };
+
+// Imports the file at path in a child process through the import button, with every
+// read of the file failing from failAt on; answers the boxes it showed and sets
+// errors to its standard error.
+QStringList importInChild(const QString &path, qint64 failAt, const QString &user, const QString &loginTime,
+                          QByteArray &errors)
+{
+    QTemporaryDir dir;
+    const QString boxesFile = dir.filePath(QStringLiteral("boxes"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(READ_FAILS));
+    environment.insert(QStringLiteral("READ_FAILS_PATH"), path);
+    environment.insert(QStringLiteral("READ_FAILS_FROM"), QString::number(failAt));
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(QStringLiteral(IMPORT_CHILD), {user, loginTime, path, boxesFile});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished();
+        errors = child.readAllStandardError();
+        return {QStringLiteral("(import_child failed)")};
+    }
+    errors = child.readAllStandardError();
+    QFile shown(boxesFile);
+    if (!shown.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("(no boxes written)")};
+    }
+    QStringList texts;
+    for (const QByteArray &line : shown.readAll().split('\n')) {
+        if (!line.isEmpty()) {
+            texts << QString::fromUtf8(line).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        }
+    }
+    return texts;
+}
 
 QStringList tableRows(const TableModel1 &model)
 {
@@ -167,13 +217,14 @@ private Q_SLOTS:
     void onlyCsvFilesAreImported_data();
     void onlyCsvFilesAreImported();
     void unreachableServerStopsImport();
-    void unreadableFileShowsNothing_data();
-    void unreadableFileShowsNothing();
+    void unreadableFileIsToldInABox_data();
+    void unreadableFileIsToldInABox();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void readFailingPartWayShowsWhatWasImported_data();
     void readFailingPartWayShowsWhatWasImported();
     void shortNumberGroupUpdateStillWritesGroup();
+    void slowImportShowsProgressAndPaints_data();
     void slowImportShowsProgressAndPaints();
 
 private:
@@ -623,9 +674,10 @@ void TestContactImport::unreachableServerStopsImport()
     QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*) FROM grp_mst")), QStringList{QStringLiteral("0")});
 }
 
-// A file that cannot be opened, or opened but not read, ends the import without
-// a summary: nothing was read, so nothing can be said to be entered.
-void TestContactImport::unreadableFileShowsNothing_data()
+// A file that cannot be opened, or opened but not read, ends the import with a box
+// that says so and names the file: nothing was read, so nothing can be said to be
+// entered, and nothing is sent.
+void TestContactImport::unreadableFileIsToldInABox_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("missing") << QStringLiteral("/nonexistent/contacts.csv");
@@ -633,7 +685,7 @@ void TestContactImport::unreadableFileShowsNothing_data()
     QTest::newRow("read fails") << QStringLiteral("/proc/self/mem");
 }
 
-void TestContactImport::unreadableFileShowsNothing()
+void TestContactImport::unreadableFileIsToldInABox()
 {
     QFETCH(QString, path);
     All_DataBase db;
@@ -644,13 +696,14 @@ void TestContactImport::unreadableFileShowsNothing()
         card.getContents(path);
         errors = err.text();
     }
-    QCOMPARE(m_boxes.texts(), QStringList{});
+    QCOMPARE(m_boxes.texts(), QStringList{unreadable(path)});
+    QCOMPARE(m_boxes.boxes.first().caption, QStringLiteral("알림"));
     QCOMPARE(m_server.connectionCount(), 0);
     QVERIFY2(errors.contains(QStringLiteral("주소록 파일을").toUtf8()), errors.constData());
 }
 
-// What is not a regular file is refused before it is opened, like a file that
-// cannot be opened: a named pipe would hold the window until someone wrote to it,
+// What is not a regular file is refused before it is opened, with the box of a file
+// that cannot be read: a named pipe would hold the window until someone wrote to it,
 // and the count of its lines would use them up. A link to a regular file is read.
 void TestContactImport::onlyRegularFilesAreRead_data()
 {
@@ -736,7 +789,7 @@ void TestContactImport::onlyRegularFilesAreRead()
     }
 
     QVERIFY2(elapsedMs < kAtOnceMs, qPrintable(QString::number(elapsedMs)));
-    QCOMPARE(m_boxes.texts(), imported ? (QStringList{kImportHint, summary(kLines)}) : QStringList{kImportHint});
+    QCOMPARE(m_boxes.texts(), (QStringList{kImportHint, imported ? summary(kLines) : unreadable(path)}));
     QCOMPARE(customers().size(), imported ? kLines : 0);
     if (!imported) {
         QCOMPARE(m_server.connectionCount(), 0);
@@ -745,27 +798,39 @@ void TestContactImport::onlyRegularFilesAreRead()
 }
 
 // A read that fails after some lines were imported: those lines are in the store
-// and on the card, and the summary says that the rest of the file was not read. A
-// read that fails before the first line is a file that cannot be read.
+// and on the card, and the summary says that the rest of the file was not read,
+// whichever pass over the file meets the failure first. A read that fails before the
+// first line is a file that cannot be read. "device" fails at the byte in every
+// pass, "device after count" only once the file was read whole, "file" is a real
+// file read by the program in a child process whose reads of it fail at the byte.
 void TestContactImport::readFailingPartWayShowsWhatWasImported_data()
 {
+    QTest::addColumn<QString>("failing");
     QTest::addColumn<QByteArray>("failBefore");
-    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("cutShort");
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QStringList>("table");
-    QTest::newRow("in the fourth line") << QByteArray("3334444,박")
-                                        << QStringList{kImportHint, summary(2, 1) + kRestUnread}
-                                        << QStringList{QStringLiteral("가족/이"), QStringLiteral("친구/김")}
-                                        << QStringList{QStringLiteral("김|011-1234567"),
-                                                       QStringLiteral("이|016-2223333")};
+    const QStringList tree{QStringLiteral("가족/이"), QStringLiteral("친구/김")};
+    const QStringList table{QStringLiteral("김|011-1234567"), QStringLiteral("이|016-2223333")};
+    QTest::newRow("in the fourth line") << QStringLiteral("device") << QByteArray("3334444,박") << true << tree
+                                        << table;
+    QTest::newRow("in the fourth line, once counted")
+        << QStringLiteral("device after count") << QByteArray("3334444,박") << true << tree << table;
     QTest::newRow("before the first line")
-        << QByteArray("0111234567") << QStringList{kImportHint} << QStringList{} << QStringList{};
+        << QStringLiteral("device") << QByteArray("0111234567") << false << QStringList{} << QStringList{};
+    QTest::newRow("within the first line")
+        << QStringLiteral("device") << QByteArray("234567,김") << false << QStringList{} << QStringList{};
+    QTest::newRow("in the fourth line of a real file")
+        << QStringLiteral("file") << QByteArray("3334444,박") << true << tree << table;
+    QTest::newRow("before the first line of a real file")
+        << QStringLiteral("file") << QByteArray("0111234567") << false << QStringList{} << QStringList{};
 }
 
 void TestContactImport::readFailingPartWayShowsWhatWasImported()
 {
+    QFETCH(QString, failing);
     QFETCH(QByteArray, failBefore);
-    QFETCH(QStringList, boxes);
+    QFETCH(bool, cutShort);
     QFETCH(QStringList, tree);
     QFETCH(QStringList, table);
     const QByteArray bytes = QStringLiteral("0111234567,김,친구\n"
@@ -777,26 +842,36 @@ void TestContactImport::readFailingPartWayShowsWhatWasImported()
     const qint64 failAt = bytes.indexOf(failBefore.constData());
     QVERIFY(failAt >= 0);
     const QString path = writeFile(QStringLiteral("contacts.csv"), bytes);
-    All_DataBase db;
-    AddressBookCard card(db);
-    QSignalSpy historyReloads(&card, &AddressBookCard::historyListsChanged);
-    QSignalSpy memberReloads(&card, &AddressBookCard::memberListChanged);
-    card.setFileChooser([&](QWidget *) { return path; });
-    card.setContactFileOpener([&](const QString &) { return std::make_unique<FailingAfterCount>(bytes, failAt); });
+    QStringList boxes;
     QByteArray errors;
-    {
-        CapturedOutput err(2);
-        card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
-        errors = err.text();
+    if (failing == QLatin1String("file")) {
+        boxes = importInChild(path, failAt, kUser, kTime, errors);
+    } else {
+        All_DataBase db;
+        AddressBookCard card(db);
+        QSignalSpy historyReloads(&card, &AddressBookCard::historyListsChanged);
+        QSignalSpy memberReloads(&card, &AddressBookCard::memberListChanged);
+        card.setFileChooser([&](QWidget *) { return path; });
+        card.setContactFileOpener([&](const QString &) {
+            return std::make_unique<FailingFrom>(bytes, failAt, failing == QLatin1String("device after count"));
+        });
+        {
+            CapturedOutput err(2);
+            card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"))->click();
+            errors = err.text();
+        }
+        boxes = m_boxes.texts();
+        QCOMPARE(treePaths(*card.treeModel()), tree);
+        QCOMPARE(tableRows(*card.tableModel()), table);
+        QCOMPARE(historyReloads.count(), cutShort ? 1 : 0);
+        QCOMPARE(memberReloads.count(), cutShort ? 1 : 0);
     }
-    QCOMPARE(m_boxes.texts(), boxes);
+    QCOMPARE(boxes, (QStringList{kImportHint, cutShort ? summary(2, 1) + kRestUnread : unreadable(path)}));
     QCOMPARE(customers().size(), table.size());
-    QCOMPARE(treePaths(*card.treeModel()), tree);
-    QCOMPARE(tableRows(*card.tableModel()), table);
-    const int reloads = boxes.size() > 1 ? 1 : 0;
-    QCOMPARE(historyReloads.count(), reloads);
-    QCOMPARE(memberReloads.count(), reloads);
     QVERIFY(m_server.requestTexts().filter(QStringLiteral("tel_no=3334444")).isEmpty());
+    if (!cutShort) {
+        QCOMPARE(m_server.connectionCount(), 0);
+    }
     QVERIFY2(errors.contains(QStringLiteral("주소록 파일을 읽을 수 없습니다: Input/output error").toUtf8()),
              errors.constData());
 }
@@ -814,48 +889,91 @@ void TestContactImport::shortNumberGroupUpdateStillWritesGroup()
     QCOMPARE(memberships(), QStringList{});
 }
 
-// Against a server that answers every request after 100 ms an import of a few
-// lines takes a while: the card paints throughout, a progress dialog shows the
-// lines done of the total and is gone before the summary, a click on the import
-// button meanwhile starts nothing, and every line is imported.
+// An import that takes a while keeps the card painting through every pass over the
+// file, and a progress dialog shows how far it has come, from the count of the lines
+// on: against a server that answers every request after 100 ms, over a file of many
+// lines that are all skipped (numbers the gateway refuses, too few fields, bytes that
+// decode in no code page), and over a large file without a line break. The dialog
+// is gone before the summary, a click on the import button meanwhile starts nothing,
+// and every line is imported or skipped.
+void TestContactImport::slowImportShowsProgressAndPaints_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("replyAfterMs");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("imported");
+    QTest::newRow("slow server") << QStringLiteral("contacts") << 100 << 5 << 5;
+    QTest::newRow("skipped lines") << QStringLiteral("skipped") << 0 << kSkippedLines << 0;
+    QTest::newRow("no line breaks") << QStringLiteral("zeros") << 0 << 1 << 0;
+}
+
 void TestContactImport::slowImportShowsProgressAndPaints()
 {
-    m_server.setDefaultAction(FakeAccountServer::Action::replyAfter(QString(), 100));
-    QString text;
-    for (int i = 0; i < 5; ++i) {
-        text += QStringLiteral("011123456%1,고객%1,친구\n").arg(i);
+    QFETCH(QString, file);
+    QFETCH(int, replyAfterMs);
+    QFETCH(int, lines);
+    QFETCH(int, imported);
+    m_server.setDefaultAction(FakeAccountServer::Action::replyAfter(QString(), replyAfterMs));
+    const QString path = m_env.path() + QStringLiteral("/contacts.csv");
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (file == QLatin1String("contacts")) {
+            for (int i = 0; i < lines; ++i) {
+                out.write(QStringLiteral("011123456%1,고객%1,친구\n").arg(i).toUtf8());
+            }
+        } else if (file == QLatin1String("skipped")) {
+            const QByteArray kinds[] = {QStringLiteral("01012345678,고객,친구\n").toUtf8(),
+                                        QStringLiteral("0111234567,고객\n").toUtf8(),
+                                        QByteArray("0111234567,Ren\xE9") + Codec::toCp949(QStringLiteral(",친구\n"))};
+            QByteArray bytes;
+            for (int i = 0; i < lines; ++i) {
+                bytes += kinds[i % 3];
+            }
+            QCOMPARE(out.write(bytes), bytes.size());
+        } else {
+            // All zeros, as a disk image or a damaged file may be; sparse, so it
+            // costs no disk.
+            QVERIFY(out.resize(kZerosBytes));
+        }
     }
-    const QString path = writeFile(QStringLiteral("contacts.csv"), text.toUtf8());
     All_DataBase db;
     AddressBookCard card(db);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     card.setFileChooser([&](QWidget *) { return path; });
     auto *import = card.findChild<QPushButton *>(QStringLiteral("grp_JButton1"));
-    QStringList progressShown;
+    QStringList labelsShown;
+    QSet<QString> statesShown;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         const auto *progress = card.findChild<QProgressDialog *>(QStringLiteral("grp_import_progress"));
         if (progress && progress->isVisible()) {
-            progressShown << progress->labelText();
+            labelsShown << progress->labelText();
+            statesShown << progress->labelText() + QLatin1Char('|') + QString::number(progress->value());
             QTest::mouseClick(import, Qt::LeftButton);
         }
     });
     watch.start(50);
 
     PaintGaps gaps(&card);
-    gaps.start();
-    card.getContents(path);
-    gaps.stop();
+    {
+        CapturedOutput trace(1);
+        gaps.start();
+        card.getContents(path);
+        gaps.stop();
+    }
     watch.stop();
 
     QVERIFY2(gaps.longestGapMs() < 200, qPrintable(QString::number(gaps.longestGapMs())));
-    QVERIFY(!progressShown.isEmpty());
-    QVERIFY2(progressShown.last().endsWith(QStringLiteral("/ 5)")), qPrintable(progressShown.last()));
+    QVERIFY(!labelsShown.isEmpty());
+    QVERIFY2(labelsShown.last().endsWith(QStringLiteral("/ %1)").arg(lines)), qPrintable(labelsShown.last()));
+    // What the dialog shows moves while it is up.
+    QVERIFY2(statesShown.size() >= 2, qPrintable(QStringList(statesShown.values()).join(QLatin1Char(','))));
     QVERIFY(card.findChild<QProgressDialog *>() == nullptr);
-    QCOMPARE(m_boxes.texts(), QStringList{summary(5)});
-    QCOMPARE(memberships().size(), 5);
-    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_cust_mst2&")).size(), 5);
+    QCOMPARE(m_boxes.texts(), QStringList{summary(imported, lines - imported)});
+    QCOMPARE(memberships().size(), imported);
+    QCOMPARE(m_server.requestTexts().filter(QStringLiteral("cmd=in_cust_mst2&")).size(), imported);
 }
 
 QTEST_MAIN(TestContactImport)

@@ -1,6 +1,7 @@
 #include "contactfile.h"
 
 #include "codec.h"
+#include "requestwait.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
 
@@ -59,7 +60,16 @@ bool Reader::fill()
     }
     m_chunk.resize(std::max<qint64>(read, 0));
     m_pos = 0;
+    m_bytesRead += m_chunk.size();
     return read > 0;
+}
+
+void Reader::step()
+{
+    if (m_onStep) {
+        m_onStep(m_bytesRead);
+    }
+    RequestWait::keepAlive();
 }
 
 bool Reader::scan(QByteArray *bytes, bool *tooLong)
@@ -67,6 +77,7 @@ bool Reader::scan(QByteArray *bytes, bool *tooLong)
     bool any = false;
     qsizetype length = 0;
     for (;;) {
+        step();
         if (m_pos == m_chunk.size() && !fill()) {
             // A last line without a line end still counts; a read that failed ends it all.
             return any && !m_failed;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QIODevice;
@@ -38,7 +39,9 @@ struct Line
 // a whole reads as UTF-8 and one stray byte costs only its own line. A line that
 // decodes in neither, or that is longer than maxLineBytes (no record's fields fit
 // one request frame then), is a line without text; a long one is passed over
-// without being kept.
+// without being kept. Between its steps (each line, and each chunk of a line that
+// spans many) it keeps the windows alive, so no pass over a large file freezes them,
+// whatever becomes of its lines.
 class Reader
 {
 public:
@@ -51,6 +54,9 @@ public:
     bool skip();
     bool failed() const { return m_failed; }
     QString errorString() const { return m_error; }
+    // Called at each step with the bytes of the device read so far, to show how far
+    // a pass has come, also inside a line that is very long.
+    void setOnStep(std::function<void(qint64 bytesRead)> onStep) { m_onStep = std::move(onStep); }
 
 private:
     // Moves past the next line, appending its bytes to bytes (when given) while
@@ -58,6 +64,7 @@ private:
     bool scan(QByteArray *bytes, bool *tooLong);
     // Reads the next chunk; false at the end of the file or on failure.
     bool fill();
+    void step();
 
     QIODevice &m_device;
     const qsizetype m_maxLineBytes;
@@ -68,6 +75,8 @@ private:
     bool m_afterCr = false; // the last line ended at a CR: an LF right after it belongs to that end
     bool m_failed = false;
     QString m_error;
+    qint64 m_bytesRead = 0;
+    std::function<void(qint64)> m_onStep;
 };
 
 // The line's fields, or nullopt with the reason in why when the line cannot be

@@ -35,14 +35,29 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
         Trace::error(QStringLiteral("주소록 파일을 열 수 없습니다: ") + file.errorString());
         return {Outcome::Unreadable, 0};
     }
-    // A first pass only counts the lines, for the progress: it keeps none of them.
+    const qint64 bytes = file.isSequential() ? 0 : file.size();
+    // A first pass only counts the lines, for the progress: it keeps none of them. A
+    // read that fails in it fails again in the second pass, which keeps the lines
+    // before it; only a file without a line before the failure is unreadable.
     qsizetype total = 0;
     {
         ContactFile::Reader counter(file);
+        if (m_progress) {
+            counter.setOnStep([this, bytes](qint64 read) { m_progress({true, 0, 0, read, bytes}); });
+        }
         while (counter.skip()) {
             ++total;
         }
-        if (counter.failed() || !file.seek(0)) {
+        if (counter.failed() && total == 0) {
+            Trace::error(QStringLiteral("주소록 파일을 읽을 수 없습니다: ") + counter.errorString());
+            return {Outcome::Unreadable, 0};
+        }
+        if (counter.failed()) {
+            Trace::line(QStringLiteral("주소록 파일의 %1번째 줄 뒤를 읽지 못했습니다: %2")
+                            .arg(total)
+                            .arg(counter.errorString()));
+        }
+        if (!file.seek(0)) {
             Trace::error(QStringLiteral("주소록 파일을 읽을 수 없습니다: ") + file.errorString());
             return {Outcome::Unreadable, 0};
         }
@@ -53,13 +68,16 @@ ContactImport::Result ContactImport::run(const QString &path, QWidget *parent)
     int count = 0;
     int skipped = 0;
     qsizetype i = 0;
+    if (m_progress) {
+        // A read that failed only in the count leaves more lines than it found.
+        reader.setOnStep([this, bytes, &i, total](qint64 read) {
+            m_progress({false, i, std::max(total, i), read, bytes});
+        });
+    }
     for (;; ++i) {
         const std::optional<ContactFile::Line> line = reader.next();
         if (!line) {
             break;
-        }
-        if (m_progress && i > 0) {
-            m_progress(i, total);
         }
         QString why = line->why;
         std::optional<ContactLine> contact;

@@ -31,11 +31,22 @@ public:
         int skipped = 0; // lines that could not be imported; blank lines are not counted
     };
 
+    // How far the import has come. The file is read twice: first only to count its
+    // lines, then to import them.
+    struct Progress
+    {
+        bool counting;    // the first pass; the lines are not known yet
+        qsizetype done;   // lines imported or skipped, in the second pass
+        qsizetype total;  // lines in the file, in the second pass
+        qint64 bytesRead; // of this pass
+        qint64 bytes;     // in the file; 0 when not known
+    };
+
     explicit ContactImport(All_DataBase &db) : m_db(db) {}
 
-    // Called after each line of the file with the lines done and their number, so
-    // the window can show how far an import that runs for minutes has come.
-    void setProgress(std::function<void(qsizetype done, qsizetype total)> progress) { m_progress = std::move(progress); }
+    // Called often during both passes over the file, also while a line is skipped or
+    // a very long line read, so the window can show how far an import has come.
+    void setProgress(std::function<void(const Progress &)> progress) { m_progress = std::move(progress); }
     // In place of opening the file itself, so a test can read through a device that fails.
     void setOpener(Opener opener) { m_opener = std::move(opener); }
 
@@ -44,6 +55,6 @@ public:
 
 private:
     All_DataBase &m_db;
-    std::function<void(qsizetype, qsizetype)> m_progress;
+    std::function<void(const Progress &)> m_progress;
     Opener m_opener;
 };

@@ -16,6 +16,7 @@
 #include "user.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -36,6 +37,17 @@ constexpr int kImportProgressAfterMs = 500;
 // About as often as the windows repaint while a request waits: laying the text out
 // anew for every line would cost as much as a quick line's own inserts.
 constexpr qint64 kImportProgressTextEveryMs = 33;
+// The bar follows the bytes read, so it moves also over lines that send nothing.
+constexpr int kImportProgressSteps = 1000;
+
+QString importProgressText(const ContactImport::Progress &at)
+{
+    if (!at.counting) {
+        return QStringLiteral("주소록을 가져오고 있습니다. (%1 / %2)").arg(at.done).arg(at.total);
+    }
+    const QString reading = QStringLiteral("주소록 파일을 읽고 있습니다.");
+    return at.bytes > 0 ? reading + QStringLiteral(" (%1%)").arg(at.bytesRead * 100 / at.bytes) : reading;
+}
 
 // The prefix and the rest of a table row's mobile text "011-1234567".
 QString prefixOf(const QString &phone)
@@ -481,6 +493,7 @@ void AddressBookCard::getContents(const QString &path)
 {
     const ContactImport::Result result = importWithProgress(path);
     if (result.outcome == ContactImport::Outcome::Unreadable) {
+        MessageBoxes::notice(this, QStringLiteral("파일을 읽을 수 없습니다.\n") + QDir::toNativeSeparators(path));
         return;
     }
     if (result.outcome == ContactImport::Outcome::Offline) {
@@ -503,10 +516,11 @@ void AddressBookCard::getContents(const QString &path)
 
 ContactImport::Result AddressBookCard::importWithProgress(const QString &path)
 {
-    // Each line is a few requests, so over a real network a long file takes minutes.
-    // Not modal: a modal progress dialog lets every event through, clicks included,
-    // each time its value moves; the request waits keep it painted. No cancel button,
-    // since an import is not undone half way.
+    // Each line is a few requests, so over a real network a long file takes minutes;
+    // a large file takes a while even when no line is sent. Not modal: a modal
+    // progress dialog lets every event through, clicks included, each time its value
+    // moves; the request waits and the reading of the file keep it painted. No cancel
+    // button, since an import is not undone half way.
     QProgressDialog progress(this);
     progress.setObjectName(QStringLiteral("grp_import_progress"));
     progress.setWindowTitle(QStringLiteral("주소록 가져오기"));
@@ -514,16 +528,25 @@ ContactImport::Result AddressBookCard::importWithProgress(const QString &path)
     progress.setCancelButton(nullptr);
     progress.setAutoReset(false);
     progress.setMinimumDuration(kImportProgressAfterMs);
-    ContactImport import(m_db);
-    import.setOpener(m_contactFileOpener);
+    ContactImport contacts(m_db);
+    contacts.setOpener(m_contactFileOpener);
     QElapsedTimer sinceText;
-    import.setProgress([&progress, &sinceText](qsizetype done, qsizetype total) {
-        progress.setMaximum(int(total));
+    contacts.setProgress([&progress, &sinceText](const ContactImport::Progress &at) {
+        // While the lines are counted only the bytes read tell how far it has come;
+        // the bar then only shows that it is busy.
+        const bool measured = !at.counting && at.bytes > 0;
+        const int maximum = measured ? kImportProgressSteps : 0;
+        if (progress.maximum() != maximum) {
+            progress.setMaximum(maximum);
+            sinceText.invalidate();
+        }
         if (!sinceText.isValid() || sinceText.elapsed() >= kImportProgressTextEveryMs) {
-            progress.setLabelText(QStringLiteral("주소록을 가져오고 있습니다. (%1 / %2)").arg(done).arg(total));
+            progress.setLabelText(importProgressText(at));
             sinceText.start();
         }
-        progress.setValue(int(done));
+        // Called from the start, so the dialog shows once the import has run for a
+        // moment, whichever pass it is in.
+        progress.setValue(measured ? int(at.bytesRead * kImportProgressSteps / at.bytes) : 0);
     });
-    return import.run(path, this);
+    return contacts.run(path, this);
 }

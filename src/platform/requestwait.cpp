@@ -2,6 +2,8 @@
 
 #include "trace.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace {
@@ -10,6 +12,9 @@ namespace {
 constexpr qint64 kFrameMs = 33;
 // A reply that has not come by then is worth a line in the trace at once.
 constexpr qint64 kFirstSliceMs = 20;
+// Steps of other work closer together than this reach the host once: a step may be
+// one short line of a file, and a scope for each would cost more than the line.
+constexpr qint64 kStepMs = 5;
 
 RequestWait::Host *g_host = nullptr;
 int g_depth = 0;
@@ -40,6 +45,20 @@ Scope::~Scope()
 bool active()
 {
     return g_depth > 0;
+}
+
+void keepAlive()
+{
+    if (!g_host) {
+        return;
+    }
+    static QElapsedTimer sinceStep;
+    if (sinceStep.isValid() && sinceStep.elapsed() < kStepMs) {
+        return;
+    }
+    sinceStep.start();
+    const Scope step;
+    g_host->keepAlive();
 }
 
 int Slices::next()

@@ -39,6 +39,11 @@ public:
 // True while a Scope is open.
 bool active();
 
+// Long work on the GUI thread that waits on no request, such as a pass over a large
+// file, calls this between its steps, however short: about once a frame the host
+// then keeps the windows alive, as during a request's waits.
+void keepAlive();
+
 // One wait of a request (lookup, connect, write or reply), made as a row of blocking
 // calls. Before each call next() hands the host a moment and answers
 // how long the call may block: one frame while a host keeps the windows alive,
