@@ -152,9 +152,10 @@ QStringList importInChild(const QString &path, qint64 failAt, const QString &use
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(READ_FAILS));
-    environment.insert(QStringLiteral("READ_FAILS_PATH"), path);
-    environment.insert(QStringLiteral("READ_FAILS_FROM"), QString::number(failAt));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(INTERPOSER));
+    // The interposer knows the file by the real path that its descriptor names.
+    environment.insert(QStringLiteral("CORVELLA_FAIL_READS"), QFileInfo(path).canonicalFilePath());
+    environment.insert(QStringLiteral("CORVELLA_FAIL_READS_FROM"), QString::number(failAt));
     child.setProcessEnvironment(environment);
     child.setStandardOutputFile(QProcess::nullDevice());
     child.start(QStringLiteral(IMPORT_CHILD), {user, loginTime, path, boxesFile});

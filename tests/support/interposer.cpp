@@ -1,4 +1,4 @@
-// Preloaded (LD_PRELOAD) into a test and the programs it starts, it stands between
+// Preloaded (LD_PRELOAD) into a test or a program that a test starts, it stands between
 // SQLite and the C library:
 // - every read of the file that CORVELLA_FAIL_READS names (its real path) at or past
 //   the offset CORVELLA_FAIL_READS_FROM (0 when not set) fails with EIO, as on a disk
