@@ -2,6 +2,8 @@
 
 #include "trace.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace {
@@ -40,6 +42,16 @@ Scope::~Scope()
 bool active()
 {
     return g_depth > 0;
+}
+
+void pause(int milliseconds)
+{
+    Scope scope;
+    const QDeadlineTimer deadline(milliseconds);
+    Slices slices(deadline);
+    while (!deadline.hasExpired()) {
+        QThread::msleep(ulong(slices.next()));
+    }
 }
 
 int Slices::next()

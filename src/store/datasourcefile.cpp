@@ -9,6 +9,9 @@
 
 namespace {
 
+// How long the SQLite driver waits for a lock when the entry names no time-out.
+constexpr int kDriverBusyTimeoutMs = 100000;
+
 QString accountHome()
 {
     const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -82,6 +85,18 @@ QString databaseFile(const QString &file, const QString &dataSource)
 QString value(const QString &file, const QString &dataSource, const QString &key)
 {
     return entryValue(file, dataSource, key).value_or(QString());
+}
+
+bool isSqlite(const QString &file, const QString &dataSource)
+{
+    return value(file, dataSource, QStringLiteral("Driver")).contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
+int busyTimeoutMs(const QString &file, const QString &dataSource)
+{
+    bool number = false;
+    const int timeout = value(file, dataSource, QStringLiteral("Timeout")).toInt(&number);
+    return number && timeout > 0 ? timeout : kDriverBusyTimeoutMs;
 }
 
 } // namespace DataSourceFile
