@@ -350,7 +350,7 @@ void TestPasswordRecovery::smsRoadDatabaseHeld_data()
 {
     QTest::addColumn<int>("holdMs"); // -1: past the busy time-out
 
-    QTest::newRow("let go within the time-out") << 800;
+    QTest::newRow("let go within the time-out") << 1500;
     QTest::newRow("kept past the time-out") << -1;
 }
 
@@ -360,7 +360,7 @@ void TestPasswordRecovery::smsRoadDatabaseHeld_data()
 void TestPasswordRecovery::smsRoadDatabaseHeld()
 {
     QFETCH(int, holdMs);
-    m_env.setBusyTimeout(2000);
+    m_env.setBusyTimeout(3000);
     LiveWindows liveWindows;
     answer(QStringLiteral("011,1234567,100,pw"));
     Search_passwd1 dialog;

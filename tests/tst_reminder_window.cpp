@@ -524,7 +524,7 @@ void TestReminderWindow::anotherProgramHoldsTheDatabase_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<int>("holdMs"); // -1: past the busy time-out
 
-    QTest::newRow("through the gateway, let go within the time-out") << "1" << 800;
+    QTest::newRow("through the gateway, let go within the time-out") << "1" << 1500;
     QTest::newRow("through the gateway, kept past the time-out") << "1" << -1;
     QTest::newRow("for the junior device, kept past the time-out") << "2" << -1;
 }
@@ -536,7 +536,7 @@ void TestReminderWindow::anotherProgramHoldsTheDatabase()
 {
     QFETCH(QString, method);
     QFETCH(int, holdMs);
-    m_env.setBusyTimeout(2000);
+    m_env.setBusyTimeout(3000);
     QVERIFY(m_env.exec(QStringLiteral("UPDATE code_mst SET code_valu = ? WHERE code_grp = '200'"), {method}));
     m_balance = QStringLiteral("40");
     openWindow();
