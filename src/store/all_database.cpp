@@ -130,6 +130,7 @@ bool All_DataBase::run(QSqlQuery &query, const QString &sql, const QVariantList 
     // Within a transaction the lock is held already; only its commit may still have to
     // wait for another program's readers, and only the commit may be run again.
     const bool mayWait = !m_writeLocked || sql == QLatin1String("COMMIT");
+    Trace::line(sql);
     LockWait wait;
     for (;;) {
         QSqlError error;
@@ -145,7 +146,6 @@ bool All_DataBase::run(QSqlQuery &query, const QString &sql, const QVariantList 
         for (qsizetype i = 0; i < values.size(); ++i) {
             statement->bindValue(int(i), values.at(i));
         }
-        Trace::line(sql);
         const bool ran = statement->exec();
         // The caller reads the result through a second handle on it, while the
         // prepared statement stays in the cache for the next run.
@@ -173,6 +173,7 @@ bool All_DataBase::runOn(const QSqlDatabase &con, QSqlQuery &query, const QStrin
         Trace::error(QStringLiteral("SQL 에러: 연결 없음: ") + sql);
         return false;
     }
+    Trace::line(sql);
     LockWait wait;
     for (;;) {
         query = QSqlQuery(con);
@@ -186,7 +187,6 @@ bool All_DataBase::runOn(const QSqlDatabase &con, QSqlQuery &query, const QStrin
         for (const QVariant &value : values) {
             query.addBindValue(value);
         }
-        Trace::line(sql);
         if (query.exec()) {
             return true;
         }
