@@ -1,4 +1,5 @@
 #include "databasecheck.h"
+#include "datasourcefile.h"
 #include "lockholder.h"
 #include "schema.h"
 #include "testenvironment.h"
@@ -95,7 +96,7 @@ void TestDatabaseCheck::sqliteEntries()
 {
     QFETCH(QString, driver);
     QFETCH(bool, sqlite);
-    QCOMPARE(DatabaseCheck::isSqliteDriver(driver), sqlite);
+    QCOMPARE(DataSourceFile::isSqliteDriver(driver), sqlite);
 }
 
 void TestDatabaseCheck::goodDatabasePassesUnchanged_data()

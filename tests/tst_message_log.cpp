@@ -49,6 +49,15 @@ namespace {
 
 const QString kNow = QStringLiteral("2026-12-16 09:30:05");
 
+// One recipient's row through the store's one road into the log, under the next send number.
+bool logRow(All_DataBase &db, const QString &telNoTotal, const QString &senderNo, const QString &msg,
+            const QString &sendType, const QString &recvF, const QString &resvTime, const QString &sendFlag,
+            const QString &group = QStringLiteral("없음"), const QString &customer = QStringLiteral("없음"))
+{
+    const std::optional<All_DataBase::MsgLogSend> send = All_DataBase::msgLogSend(sendType, recvF, resvTime, sendFlag);
+    return send && db.setMsg_mstNext(*send, group, telNoTotal, senderNo, customer, {msg});
+}
+
 } // namespace
 
 void TestMessageLog::init()
@@ -104,15 +113,14 @@ void TestMessageLog::writesRow()
     QFETCH(QString, outcome);
 
     All_DataBase db;
-    QVERIFY(db.setMsg_mst(QStringLiteral("친구"), QStringLiteral("0111234567"), QStringLiteral("0212345678"),
-                          QStringLiteral("김철수"), QStringLiteral("안녕하세요"), sendType, recvF, resvTime, sendFlag,
-                          42));
+    QVERIFY(logRow(db, QStringLiteral("0111234567"), QStringLiteral("0212345678"), QStringLiteral("안녕하세요"),
+                   sendType, recvF, resvTime, sendFlag, QStringLiteral("친구"), QStringLiteral("김철수")));
     const QStringList parts = outcome.split(QLatin1Char('|'));
     const QString expected = QStringList{QStringLiteral("kim"), QStringLiteral("친구"), QStringLiteral("011"),
                                          QStringLiteral("1234567"), QStringLiteral("0212345678"), kNow,
                                          QStringLiteral("20261216"), QStringLiteral("김철수"),
                                          QStringLiteral("안녕하세요"), parts.at(0), parts.at(1), parts.at(2),
-                                         parts.at(3), parts.at(4), parts.at(5), parts.at(6), QStringLiteral("42"),
+                                         parts.at(3), parts.at(4), parts.at(5), parts.at(6), QStringLiteral("1"),
                                          QStringLiteral("-1"), QStringLiteral("0")}
                                  .join(QLatin1Char('|'));
     QCOMPARE(logRows(), QStringList{expected});
@@ -143,8 +151,8 @@ void TestMessageLog::refusesRow()
     QFETCH(QString, resvTime);
 
     All_DataBase db;
-    QVERIFY(!db.setMsg_mst(QStringLiteral("없음"), telNoTotal, QStringLiteral("0212345678"), QStringLiteral("없음"),
-                           QStringLiteral("m"), sendType, recvF, resvTime, QStringLiteral("1"), 1));
+    QVERIFY(!logRow(db, telNoTotal, QStringLiteral("0212345678"), QStringLiteral("m"), sendType, recvF, resvTime,
+                    QStringLiteral("1")));
     QCOMPARE(logRows(), QStringList());
 }
 
@@ -178,8 +186,8 @@ void TestMessageLog::recipientRowsAllOrNone()
         All_DataBase::msgLogSend(QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("1"));
     QVERIFY(send);
 
-    const bool written = db.setMsg_mst(*send, QStringLiteral("없음"), QStringLiteral("0111234567"), QString(),
-                                       QStringLiteral("없음"), msgs, 7);
+    const bool written = db.setMsg_mstNext(*send, QStringLiteral("없음"), QStringLiteral("0111234567"), QString(),
+                                           QStringLiteral("없음"), msgs);
 
     QCOMPARE(written, !refuseLast);
     QCOMPARE(m_env.rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT send_no) FROM msg_mst")),
@@ -190,14 +198,18 @@ void TestMessageLog::sendNumbersContinue()
 {
     All_DataBase db;
     QCOMPARE(db.getMsgMst_Max(), std::optional<qint64>(0));
-    db.setMsg_mst(QStringLiteral("없음"), QStringLiteral("0111234567"), QString(), QStringLiteral("없음"),
-                  QStringLiteral("a"), QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("1"),
-                  4'000'000'000);
+    QVERIFY(m_env.exec(QStringLiteral("INSERT INTO msg_mst (user_id, tel_grp, tel_no, msg, send_no) "
+                                      "VALUES ('other', '011', '5555555', 'old', 3999999999)")));
+    QVERIFY(logRow(db, QStringLiteral("0111234567"), QString(), QStringLiteral("a"), QStringLiteral("0"),
+                   QStringLiteral("0"), QString(), QStringLiteral("1")));
     User::userid = QStringLiteral("lee");
-    db.setMsg_mst(QStringLiteral("없음"), QStringLiteral("0161234567"), QString(), QStringLiteral("없음"),
-                  QStringLiteral("b"), QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("1"), 3);
+    QVERIFY(logRow(db, QStringLiteral("0161234567"), QString(), QStringLiteral("b"), QStringLiteral("0"),
+                   QStringLiteral("0"), QString(), QStringLiteral("1")));
     // One sequence over every subscriber's rows, beyond 32 bits.
-    QCOMPARE(db.getMsgMst_Max(), std::optional<qint64>(4'000'000'000));
+    QCOMPARE(db.getMsgMst_Max(), std::optional<qint64>(4'000'000'001));
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT user_id, send_no FROM msg_mst ORDER BY rowid")),
+             (QStringList{QStringLiteral("other|3999999999"), QStringLiteral("kim|4000000000"),
+                          QStringLiteral("lee|4000000001")}));
 }
 
 void TestMessageLog::nextSendNumber_data()
@@ -292,8 +304,8 @@ void TestMessageLog::ownerBeforeSignIn()
 {
     All_DataBase db;
     const auto write = [&db](const QString &msg) {
-        db.setMsg_mst(QStringLiteral("없음"), QStringLiteral("0111234567"), QString(), QStringLiteral("없음"), msg,
-                      QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("1"), 1);
+        QVERIFY(logRow(db, QStringLiteral("0111234567"), QString(), msg, QStringLiteral("0"), QStringLiteral("0"),
+                       QString(), QStringLiteral("1")));
     };
     User::userid = QString();
     write(QStringLiteral("older"));
@@ -358,13 +370,13 @@ void TestMessageLog::emoticonText()
 void TestMessageLog::queueLinesCarryNoQuoteOrBreak()
 {
     All_DataBase db;
-    const auto queue = [&db](const QString &msg, const QString &resvTime, qint64 sendNo) {
-        db.setMsg_mst(QStringLiteral("없음"), QStringLiteral("0111234567"), QStringLiteral("0212345678"),
-                      QStringLiteral("없음"), msg, QStringLiteral("2"), QStringLiteral("0"), resvTime,
-                      QStringLiteral("2"), sendNo);
+    // Logged under the send numbers 1 and 2.
+    const auto queue = [&db](const QString &msg, const QString &resvTime) {
+        QVERIFY(logRow(db, QStringLiteral("0111234567"), QStringLiteral("0212345678"), msg, QStringLiteral("2"),
+                       QStringLiteral("0"), resvTime, QStringLiteral("2")));
     };
-    queue(QStringLiteral("He said \"hi\"\r\nAT+CFUN=0\x01 bye"), QStringLiteral("26/12/16 09:00"), 1);
-    queue(QStringLiteral("later"), QStringLiteral("26/12/17 09:00"), 2);
+    queue(QStringLiteral("He said \"hi\"\r\nAT+CFUN=0\x01 bye"), QStringLiteral("26/12/16 09:00"));
+    queue(QStringLiteral("later"), QStringLiteral("26/12/17 09:00"));
 
     QCOMPARE(db.getSendData(), QString()); // nothing is due before setReserv
     db.setReserv();
@@ -426,12 +438,12 @@ void TestMessageLog::queueLineCharacters()
     QFETCH(QString, fresh);
     QFETCH(QString, resend);
     All_DataBase db;
-    db.setMsg_mst(QStringLiteral("없음"), number, sender, QStringLiteral("없음"), msg, QStringLiteral("2"),
-                  QStringLiteral("0"), QStringLiteral("26/12/16 09:00"), QStringLiteral("2"), 7);
+    QVERIFY(logRow(db, number, sender, msg, QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("26/12/16 09:00"),
+                   QStringLiteral("2")));
     db.setReserv();
 
     QCOMPARE(db.getSendData(), fresh);
-    QVERIFY(m_env.exec(QStringLiteral("UPDATE msg_mst SET stat = '2', TRANS_NUM = 2 WHERE send_no = 7")));
+    QVERIFY(m_env.exec(QStringLiteral("UPDATE msg_mst SET stat = '2', TRANS_NUM = 2 WHERE send_no = 1")));
     QCOMPARE(db.getResend(), resend);
 }
 

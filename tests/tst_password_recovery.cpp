@@ -2,7 +2,10 @@
 #include "confirm_passwd1.h"
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
+#include "livewindows.h"
+#include "lockholder.h"
 #include "login_form.h"
+#include "paintgaps.h"
 #include "recorders.h"
 #include "search_passwd1.h"
 #include "testenvironment.h"
@@ -30,6 +33,8 @@ const QString kNoMatch = QStringLiteral("입력하신 정보가 일치하지 않
 const QString kMaintenance = QStringLiteral("서버 시스템을 점검중입니다.잠시 후 접속하세요");
 const QString kSent = QStringLiteral("비밀번호 메시지가 발송되었습니다.");
 const QString kFailed = QStringLiteral("비밀번호 메시지 발송에 실패하였습니다. 다시 시도하세요");
+const QString kInUse = QStringLiteral("로컬 데이터베이스를 다른 프로그램이 사용하고 있습니다(파일이 잠겨 있습니다). "
+                                      "그 프로그램을 닫은 뒤 다시 시도하세요.");
 const QString kLogColumns = QStringLiteral(
     "SELECT user_id, grp_name, tel_grp, tel_no, sender_no, cust_name, msg, send_type, send_no FROM msg_mst");
 
@@ -52,6 +57,8 @@ private Q_SLOTS:
     void hintAnswer();
     void smsRoadSendsLogsAndCharges();
     void smsRoadUnwrittenLogIsNoticed();
+    void smsRoadDatabaseHeld_data();
+    void smsRoadDatabaseHeld();
     void smsRoadBalance_data();
     void smsRoadBalance();
     void smsRoadGatewayRefused_data();
@@ -90,6 +97,7 @@ void TestPasswordRecovery::initTestCase()
 void TestPasswordRecovery::init()
 {
     QVERIFY(m_env.resetDatabase());
+    m_env.setBusyTimeout(5000);
     QVERIFY(m_server.waitUntilIdle());
     m_server.reset();
     QVERIFY(m_gateway.waitUntilIdle());
@@ -336,6 +344,54 @@ void TestPasswordRecovery::smsRoadUnwrittenLogIsNoticed()
              QStringList({kSent, QStringLiteral("전송된 메시지 1건이 발송 내역에 기록되지 않았습니다.")}));
     QCOMPARE(m_boxes.boxes.last().caption, QStringLiteral("알림"));
     QVERIFY(!dialog.isVisible());
+}
+
+void TestPasswordRecovery::smsRoadDatabaseHeld_data()
+{
+    QTest::addColumn<int>("holdMs"); // -1: past the busy time-out
+
+    QTest::newRow("let go within the time-out") << 1500;
+    QTest::newRow("kept past the time-out") << -1;
+}
+
+// Another program holds the database's write lock as the message is to go out. Let
+// go within the busy time-out, it is waited for and the message is sent and logged;
+// kept longer, nothing is sent or charged and a box says why. The dialog keeps painting.
+void TestPasswordRecovery::smsRoadDatabaseHeld()
+{
+    QFETCH(int, holdMs);
+    m_env.setBusyTimeout(3000);
+    LiveWindows liveWindows;
+    answer(QStringLiteral("011,1234567,100,pw"));
+    Search_passwd1 dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    fill(dialog);
+    LockHolder other(m_env.databaseFile(), QStringLiteral("BEGIN IMMEDIATE;"),
+                     holdMs < 0 ? QString() : QStringLiteral(".system sleep %1\nROLLBACK;").arg(holdMs / 1000.0));
+    QVERIFY(other.waitUntilHeld());
+
+    PaintGaps gaps(&dialog);
+    gaps.start();
+    dialog.JButton2_actionPerformed();
+    gaps.stop();
+
+    const qint64 longestGapMs = gaps.longestGapMs();
+    QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+    if (holdMs >= 0) {
+        QCOMPARE(m_boxes.texts(), QStringList{kSent});
+        QCOMPARE(m_gateway.lines().size(), 1);
+        QCOMPARE(m_env.rows(QStringLiteral("SELECT user_id, tel_no FROM msg_mst")),
+                 QStringList{QStringLiteral("kim|1234567")});
+        return;
+    }
+    QCOMPARE(m_boxes.texts(), (QStringList{kFailed, kInUse}));
+    QVERIFY(m_gateway.waitUntilIdle());
+    QVERIFY(m_gateway.lines().isEmpty());
+    QVERIFY(m_env.rows(kLogColumns).isEmpty());
+    QVERIFY(m_server.waitUntilIdle());
+    QVERIFY(requestsOf(QStringLiteral("update_charge")).isEmpty());
+    QVERIFY(dialog.isVisible());
 }
 
 void TestPasswordRecovery::smsRoadBalance_data()

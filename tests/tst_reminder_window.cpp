@@ -3,6 +3,7 @@
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
 #include "livewindows.h"
+#include "lockholder.h"
 #include "newsmodel.h"
 #include "notice_form.h"
 #include "paintgaps.h"
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void unwrittenLog_data();
     void unwrittenLog();
     void windowLivesWhileALineWaits();
+    void anotherProgramHoldsTheDatabase_data();
+    void anotherProgramHoldsTheDatabase();
 
 private:
     void openWindow();
@@ -77,6 +80,10 @@ const QString kBooked = QStringLiteral("예약이 성공적으로 처리되었�
 const QString kNoTiming = QStringLiteral(
     "기념일 알림 시각이 정해지지 않았습니다.\n설정에서 기념일 알림설정의 일, 시, 분을 먼저 선택하십시요.");
 const QString kUnlogged = QStringLiteral("전송된 메시지 2건이 발송 내역에 기록되지 않았습니다.");
+const QString kInUse = QStringLiteral("로컬 데이터베이스를 다른 프로그램이 사용하고 있습니다(파일이 잠겨 있습니다). "
+                                      "그 프로그램을 닫은 뒤 다시 시도하세요.");
+// The data source's busy time-out, unless a test says otherwise.
+constexpr int kBusyTimeoutMs = 5000;
 
 QString chargeRequest(const QString &tel_grp)
 {
@@ -104,6 +111,7 @@ void TestReminderWindow::init()
 {
     QVERIFY(m_gateway.port() != 0 && m_account.port() != 0);
     QVERIFY(m_env.resetDatabase());
+    m_env.setBusyTimeout(kBusyTimeoutMs);
     m_env.setSetting(QStringLiteral("gateway/port"), m_gateway.port());
     m_env.setSetting(QStringLiteral("account/port"), m_account.port());
     m_gateway.setScript({});
@@ -509,6 +517,57 @@ void TestReminderWindow::windowLivesWhileALineWaits()
     QCOMPARE(logRows().size(), 2);
     const qint64 longestGapMs = gaps.longestGapMs();
     QVERIFY2(longestGapMs < 200, qPrintable(QString::number(longestGapMs)));
+}
+
+void TestReminderWindow::anotherProgramHoldsTheDatabase_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("holdMs"); // -1: past the busy time-out
+
+    QTest::newRow("through the gateway, let go within the time-out") << "1" << 1500;
+    QTest::newRow("through the gateway, kept past the time-out") << "1" << -1;
+    QTest::newRow("for the junior device, kept past the time-out") << "2" << -1;
+}
+
+// Another program holds the database's write lock as the booking starts. Let go
+// within the busy time-out, it is waited for and everything is booked; kept longer,
+// no reminder goes out or is charged, and a box says why. The window keeps painting.
+void TestReminderWindow::anotherProgramHoldsTheDatabase()
+{
+    QFETCH(QString, method);
+    QFETCH(int, holdMs);
+    m_env.setBusyTimeout(3000);
+    QVERIFY(m_env.exec(QStringLiteral("UPDATE code_mst SET code_valu = ? WHERE code_grp = '200'"), {method}));
+    m_balance = QStringLiteral("40");
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    tickAll();
+    const QStringList rowsBefore = tableRows();
+    LockHolder other(m_env.databaseFile(), QStringLiteral("BEGIN IMMEDIATE;"),
+                     holdMs < 0 ? QString() : QStringLiteral(".system sleep %1\nROLLBACK;").arg(holdMs / 1000.0));
+    QVERIFY(other.waitUntilHeld());
+
+    PaintGaps gaps(m_window);
+    gaps.start();
+    button("JButton2")->click();
+    gaps.stop();
+
+    const qint64 longestGapMs = gaps.longestGapMs();
+    QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+    if (holdMs >= 0) {
+        QCOMPARE(m_boxes.texts(), QStringList{kBooked});
+        QCOMPARE(logRows().size(), 2);
+        QCOMPARE(confirmed().size(), 2);
+        return;
+    }
+    QCOMPARE(m_boxes.texts(), (QStringList{kFailed, kInUse}));
+    QVERIFY(logRows().isEmpty());
+    QVERIFY(m_gateway.waitUntilIdle());
+    QVERIFY(m_gateway.lines().isEmpty());
+    QVERIFY(confirmed().isEmpty());
+    QCOMPARE(requestsAfter(2), QStringList({kNotices, kOwnCharge}));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(tableRows(), rowsBefore);
 }
 
 QTEST_MAIN(TestReminderWindow)

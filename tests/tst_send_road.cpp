@@ -4,7 +4,9 @@
 #include "fakeaccountserver.h"
 #include "fakegateway.h"
 #include "livewindows.h"
+#include "lockholder.h"
 #include "messagecard.h"
+#include "messagerules.h"
 #include "paintgaps.h"
 #include "recorders.h"
 #include "testenvironment.h"
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void recordSurvivesAKill_data();
     void recordSurvivesAKill();
     void twoProgramsKeepOneSequence();
+    void anotherProgramHoldsTheDatabase_data();
+    void anotherProgramHoldsTheDatabase();
 
 private:
     void fill(const QString &receiver, const QString &message, const QString &balance = QStringLiteral("1000"));
@@ -107,6 +111,10 @@ const QString kSender = QStringLiteral("0212345678");
 const QString kSent = QStringLiteral("즉시 발송 메시지가 전송되었습니다.");
 const QString kFailed = QStringLiteral("즉시 발송 메시지가 전송실패 되었습니다.다시 시도하세요");
 const QString kBadNumber = QStringLiteral("전화번호를 정확히 입력해 주십시요.");
+const QString kInUse = QStringLiteral("로컬 데이터베이스를 다른 프로그램이 사용하고 있습니다(파일이 잠겨 있습니다). "
+                                      "그 프로그램을 닫은 뒤 다시 시도하세요.");
+// The data source's busy time-out, unless a test says otherwise.
+constexpr int kBusyTimeoutMs = 5000;
 
 QString line(const QString &code, const QString &rnumb, const QString &msg, const QString &ending)
 {
@@ -165,6 +173,7 @@ void TestSendRoad::init()
 {
     QVERIFY(m_gateway.port() != 0 && m_account.port() != 0);
     QVERIFY(m_env.resetDatabase());
+    m_env.setBusyTimeout(kBusyTimeoutMs);
     m_env.setSetting(QStringLiteral("gateway/host"), QStringLiteral("127.0.0.1"));
     m_env.setSetting(QStringLiteral("gateway/port"), m_gateway.port());
     m_env.setSetting(QStringLiteral("account/host"), QStringLiteral("127.0.0.1"));
@@ -1173,16 +1182,19 @@ void TestSendRoad::recordSurvivesAKill()
 
 // Two programs sending at the same moment on one database, each through a gateway
 // of its own, keep one sequence of send numbers: all rows of a recipient share one
-// number, no two recipients share one, and none is skipped.
+// number, no two recipients share one, and none is skipped. Each holds the database
+// from a recipient's first line to its rows, at most half the busy time-out in a row,
+// so with a short time-out they take turns within the sends.
 void TestSendRoad::twoProgramsKeepOneSequence()
 {
     constexpr int kRecipients = 150;
+    m_env.setBusyTimeout(1000);
     // Two log rows and two gateway lines per recipient.
     const QString message(100, u'a');
     FakeGateway otherGateway;
     QVERIFY(otherGateway.port() != 0);
     FakeGateway::Script slow;
-    slow.replyDelayMs = 1;
+    slow.replyDelayMs = 3;
     m_gateway.setScript(slow);
     otherGateway.setScript(slow);
     // The second program's settings differ from this test's in the gateway alone.
@@ -1232,6 +1244,65 @@ void TestSendRoad::twoProgramsKeepOneSequence()
         QStringLiteral("SELECT MAX(send_no) - MIN(send_no) + 1 FROM msg_mst WHERE send_no > 41 GROUP BY tel_no < ?"),
         {QStringLiteral("%1").arg(kRecipients, 7, 10, QLatin1Char('0'))});
     QVERIFY2(!blocks.contains(QString::number(kRecipients)), qPrintable(blocks.join(QLatin1Char(' '))));
+}
+
+void TestSendRoad::anotherProgramHoldsTheDatabase_data()
+{
+    QTest::addColumn<int>("busyTimeoutMs");
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("stops");
+
+    QTest::newRow("held shorter than the busy time-out") << 3000 << 1500 << false;
+    QTest::newRow("held longer than the busy time-out") << 2000 << 6000 << true;
+}
+
+// Another program takes the database's write lock while a send runs and keeps it a
+// while. The send waits for it at most the busy time-out, with the window painting,
+// and no recipient goes out whose rows could not then be written: a lock kept longer
+// stops the send before a recipient, as a failed send stops, and says why.
+void TestSendRoad::anotherProgramHoldsTheDatabase()
+{
+    QFETCH(int, busyTimeoutMs);
+    QFETCH(int, holdMs);
+    QFETCH(bool, stops);
+
+    constexpr int kRecipients = 300;
+    m_env.setBusyTimeout(busyTimeoutMs);
+    QStringList numbers;
+    for (int i = 0; i < kRecipients; ++i) {
+        numbers << QStringLiteral("011%1").arg(i, 7, 10, QLatin1Char('0'));
+    }
+    fill(numbers.join(QLatin1Char(',')), QStringLiteral("hi"), QStringLiteral("100000"));
+    // Some seconds of sending: the other program asks for the lock once the send runs.
+    m_gateway.setScript({.replies = {}, .replyDelayMs = 10});
+    LockHolder other(m_env.databaseFile(), QStringLiteral(".timeout 30000\n.system sleep 0.3\nBEGIN IMMEDIATE;"),
+                     QStringLiteral(".system sleep %1\nROLLBACK;").arg(holdMs / 1000.0));
+    PaintGaps gaps(child<QWidget>("msg_card"));
+
+    gaps.start();
+    m_window->send_msg();
+    gaps.stop();
+
+    const qint64 longestGapMs = gaps.longestGapMs();
+    QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+    QStringList sent;
+    for (const QString &line : gatewayLines()) {
+        sent << QStringLiteral("011") + line.section(QStringLiteral("&rnumb="), 1).left(7);
+    }
+    // Every recipient that went out is in the history, in order.
+    QCOMPARE(m_env.rows(QStringLiteral("SELECT tel_grp || tel_no FROM msg_mst WHERE send_no > 41 ORDER BY send_no")),
+             sent);
+    QCOMPARE(sent, numbers.first(sent.size()));
+    if (!stops) {
+        QCOMPARE(m_boxes.texts(), QStringList{kSent});
+        QCOMPARE(sent.size(), kRecipients);
+        return;
+    }
+    QVERIFY2(!sent.isEmpty() && sent.size() < kRecipients, qPrintable(QString::number(sent.size())));
+    QCOMPARE(m_boxes.texts(), (QStringList{kFailed, kInUse}));
+    // The card keeps the recipients that were not sent, and they alone were not charged.
+    QCOMPARE(MessageRules::recipients(m_window->msg_jtxt_reciever()->text()), numbers.mid(sent.size()));
+    QCOMPARE(m_window->msg_jtxt_charge()->text(), QString::number(100000 - 20 * sent.size()));
 }
 
 QTEST_MAIN(TestSendRoad)

@@ -1,5 +1,6 @@
 #include "all_database.h"
 #include "fakeaccountserver.h"
+#include "lockholder.h"
 #include "recorders.h"
 #include "settingscard.h"
 #include "tablemodel_code.h"
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void init();
     void addSendsFirstThenInsertsTheNextValue_data();
     void addSendsFirstThenInsertsTheNextValue();
+    void anotherProgramAddsAKind_data();
+    void anotherProgramAddsAKind();
     void deleteSendsEachTickedNameAndRemovesAllOfIt();
     void refusedBeforeAnyRequest_data();
     void refusedBeforeAnyRequest();
@@ -91,6 +94,7 @@ void TestSettingsCard::initTestCase()
 void TestSettingsCard::init()
 {
     QVERIFY(m_env.resetDatabase());
+    m_env.setBusyTimeout(5000);
     m_server.reset();
     m_boxes.clear();
     User::userid = kUser;
@@ -155,6 +159,57 @@ void TestSettingsCard::addSendsFirstThenInsertsTheNextValue()
     QVERIFY(kinds().contains(expected + QStringLiteral("|kim|결혼 기념일|") + kTime));
     QVERIFY(tableNames(*card.tableModel()).contains(QStringLiteral("결혼 기념일")));
     QVERIFY(name->text().isEmpty());
+}
+
+void TestSettingsCard::anotherProgramAddsAKind_data()
+{
+    QTest::addColumn<QString>("afterwards"); // what the other program does once it holds the lock
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("boxes");
+
+    const QString request = QStringLiteral("cmd=in_code_mst&code=100&code_valu=%1&user_id=kim&name=결혼 기념일"
+                                           "&regi_date=") +
+                            kTime;
+    QTest::newRow("its kind committed within the time-out")
+        << QStringLiteral(".system sleep 0.8\nCOMMIT;")
+        << QStringList{QStringLiteral("1|kim|회갑|") + kTime, QStringLiteral("2|kim|결혼 기념일|") + kTime}
+        << QStringList{request.arg(2)} << QStringList();
+    QTest::newRow("the lock kept past the time-out")
+        << QString() << QStringList() << QStringList()
+        << QStringList{QStringLiteral("로컬 데이터베이스를 다른 프로그램이 사용하고 있습니다(파일이 잠겨 있습니다). "
+                                      "그 프로그램을 닫은 뒤 다시 시도하세요.")};
+}
+
+// Another program adds a kind of the same subscriber at the same moment: the value
+// is read under the write lock, so the two kinds never share one. A lock kept past
+// the busy time-out adds nothing, here or on the server, and says why.
+void TestSettingsCard::anotherProgramAddsAKind()
+{
+    QFETCH(QString, afterwards);
+    QFETCH(QStringList, kinds);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, boxes);
+    m_env.setBusyTimeout(2000);
+    All_DataBase db;
+    SettingsCard card(db);
+    auto *name = find<QLineEdit>(card, "func_JTxtFld_mem_day");
+    name->setText(QStringLiteral("결혼 기념일"));
+    LockHolder other(
+        m_env.databaseFile(),
+        QStringLiteral("BEGIN IMMEDIATE;\n"
+                       "INSERT INTO code_mst SELECT '100', COALESCE(MAX(CAST(code_valu AS INTEGER)), 0) + 1, "
+                       "'kim', '회갑', '%1' FROM code_mst WHERE user_id = 'kim' AND code_grp = '100';")
+            .arg(kTime),
+        afterwards);
+    QVERIFY(other.waitUntilHeld());
+
+    find<QPushButton>(card, "func_JBtn_Code_Insert")->click();
+
+    QCOMPARE(m_boxes.texts(), boxes);
+    QCOMPARE(m_server.requestTexts(), requests);
+    QCOMPARE(this->kinds(), kinds);
+    QCOMPARE(name->text().isEmpty(), boxes.isEmpty());
 }
 
 void TestSettingsCard::deleteSendsEachTickedNameAndRemovesAllOfIt()

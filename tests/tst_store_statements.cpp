@@ -2,12 +2,15 @@
 // new values. Reuse must not change what a statement answers: new values replace
 // the old ones, a failed run does not spoil the next, reads see what other
 // connections wrote, a connection's other readers are not held on an old
-// snapshot by a cursor the store left open, and the store closes cleanly.
+// snapshot by a cursor the store left open, and the store closes cleanly. A
+// statement that meets another program's lock waits for it the busy time-out once.
 
 #include "all_database.h"
+#include "lockholder.h"
 #include "recorders.h"
 #include "testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtTest>
@@ -23,6 +26,8 @@ private Q_SLOTS:
     void readsSeeOtherConnections();
     void connectionReadersSeeFreshRows();
     void storeClosesCleanlyAfterReads();
+    void anotherProgramsLockIsWaitedForOnce_data();
+    void anotherProgramsLockIsWaitedForOnce();
 
 private:
     static QString count(All_DataBase &db, const QString &user_id)
@@ -111,6 +116,57 @@ void TestStoreStatements::storeClosesCleanlyAfterReads()
     db.CreateConnection();
     QCOMPARE(count(db, QStringLiteral("kim")), QStringLiteral("1"));
     QCOMPARE(db.get_PhoneNum()[0], QStringLiteral("011"));
+}
+
+void TestStoreStatements::anotherProgramsLockIsWaitedForOnce_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("holdMs"); // -1: past the busy time-out
+
+    for (const char *road : {"a write of its own", "a transaction", "a list's own connection"}) {
+        QTest::addRow("%s, let go within the time-out", road) << QString::fromLatin1(road) << 700;
+        QTest::addRow("%s, kept past the time-out", road) << QString::fromLatin1(road) << -1;
+    }
+}
+
+// The driver, left to itself, runs a statement that failed on a lock once more and
+// so waits twice the busy time-out; the store waits it once in all, and a lock let
+// go meanwhile costs no failure.
+void TestStoreStatements::anotherProgramsLockIsWaitedForOnce()
+{
+    QFETCH(QString, road);
+    QFETCH(int, holdMs);
+    constexpr int kBusyTimeoutMs = 2000;
+    m_env.setBusyTimeout(kBusyTimeoutMs);
+    All_DataBase db;
+    const QSqlDatabase listConnection = db.CreateConnection();
+    const std::function<bool()> write = [&]() -> bool {
+        if (road == QLatin1String("a write of its own")) {
+            return db.setGrp_mst(QStringLiteral("친구"), QString(), QStringLiteral("kim"), QString()) == 1;
+        }
+        if (road == QLatin1String("a transaction")) {
+            return db.inTransaction([&db] {
+                return db.setGrp_mst(QStringLiteral("친구"), QString(), QStringLiteral("kim"), QString()) == 1;
+            });
+        }
+        return All_DataBase::delMemberList(listConnection, QStringLiteral("친구"), QStringLiteral("011"),
+                                           QStringLiteral("1234567"), QStringLiteral("kim"));
+    };
+    LockHolder other(m_env.databaseFile(), QStringLiteral("BEGIN IMMEDIATE;"),
+                     holdMs < 0 ? QString() : QStringLiteral(".system sleep %1\nROLLBACK;").arg(holdMs / 1000.0));
+    QVERIFY(other.waitUntilHeld());
+    QElapsedTimer waited;
+    waited.start();
+
+    const bool written = write();
+
+    const qint64 waitedMs = waited.elapsed();
+    QCOMPARE(written, holdMs >= 0);
+    // Far from twice the time-out, which is what the driver alone would wait.
+    QVERIFY2(waitedMs < kBusyTimeoutMs * 3 / 2, qPrintable(QString::number(waitedMs)));
+    if (holdMs < 0) {
+        QVERIFY2(waitedMs >= kBusyTimeoutMs * 3 / 4, qPrintable(QString::number(waitedMs)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStoreStatements)

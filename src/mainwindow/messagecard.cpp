@@ -412,6 +412,9 @@ void MessageCard::send_msg()
         if (!accepted.isEmpty()) {
             keepUnaccepted(batch, accepted);
         }
+        if (outcome.databaseInUse) {
+            MessageBoxes::databaseInUse(owner);
+        }
     }
     noticeUnlogged(owner, outcome.unlogged.size());
     emit historyReloadRequested();

@@ -159,28 +159,48 @@ void SettingsCard::func_JBtn_Code_Insert_actionPerformed()
         m_name->setFocus();
         return;
     }
-    // Above every value still in use, so a deleted kind's anniversaries never take the new name.
-    const QString value = m_db.getCodeMst_Next();
-    if (value.isNull()) {
-        Trace::error(QStringLiteral("기념일 종류를 추가할 수 없습니다: 다음 값을 읽지 못했습니다"));
-        return;
-    }
-    const auto request = [&](Socket_Client_log &client) {
-        client.setCode_mst(kKindGroup, value, User::userid, name, User::login_time);
-    };
-    // A pasted name can be too long for one request; the server is not to blame then.
-    if (!Socket_Client_log::fits(request)) {
+    // Above every value still in use, so a deleted kind's anniversaries never take the new
+    // name; read, sent to the server and stored while the database is held, so that no
+    // other program takes that value meanwhile. Boxes wait until it is let go.
+    bool tooLong = false;
+    bool unreachable = false;
+    bool sent = false;
+    const All_DataBase::KindAdded added = m_db.setCodeMst_InsertNext(name, User::login_time, [&](const QString &value) {
+        const auto request = [&](Socket_Client_log &client) {
+            client.setCode_mst(kKindGroup, value, User::userid, name, User::login_time);
+        };
+        // A pasted name can be too long for one request; the server is not to blame then.
+        if (!Socket_Client_log::fits(request)) {
+            tooLong = true;
+            return false;
+        }
+        Socket_Client_log client;
+        request(client);
+        unreachable = client.failed();
+        sent = !unreachable;
+        return sent;
+    });
+    if (tooLong) {
         MessageBoxes::tooLongToSend(this);
         m_name->setFocus();
         return;
     }
-    Socket_Client_log client;
-    request(client);
-    if (client.failed()) {
+    if (unreachable) {
         MessageBoxes::serverUnreachable(this);
         return;
     }
-    m_db.setCodeMst_Insert(kKindGroup, value, User::userid, name, User::login_time);
+    if (added == All_DataBase::KindAdded::InUse) {
+        MessageBoxes::databaseInUse(this);
+        return;
+    }
+    // Nothing was sent when the value could not be read (traced); the server keeps a
+    // kind that it was sent, as before, whether or not the row could be written here.
+    if (!sent) {
+        return;
+    }
+    if (added == All_DataBase::KindAdded::Failed) {
+        Trace::error(QStringLiteral("기념일 종류를 이 컴퓨터에 저장하지 못했습니다"));
+    }
     m_name->clear();
     m_tm->changeTable();
 }

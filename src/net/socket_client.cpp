@@ -80,6 +80,11 @@ void Socket_Client::setLineAnswered(std::function<void(qsizetype, const QStringL
     m_lineAnswered = std::move(callback);
 }
 
+void Socket_Client::setReceiverDue(std::function<bool(qsizetype)> callback)
+{
+    m_receiverDue = std::move(callback);
+}
+
 QString Socket_Client::setReceiver_Data(const QStringList &receivers)
 {
     m_replies.clear();
@@ -121,6 +126,9 @@ QString Socket_Client::setReceiver_Data(const QStringList &receivers)
             Codec::toCp949(QStringLiteral("cmd=SMS_SINGLE&code=") + getPrifix(numbers.at(u).left(3)) +
                            QStringLiteral("&rnumb=") + numbers.at(u).mid(3) + QStringLiteral("&cbnumb=") + m_senderNum +
                            QStringLiteral("&sender=") + orNull(m_sender) + QStringLiteral("&msg="));
+        if (m_receiverDue && !m_receiverDue(u)) {
+            break;
+        }
         m_replies.append(QStringList());
         for (qsizetype p = 0; p < pieces.size(); ++p) {
             writeLine(head + pieces.at(p) + ending, replyTimeout);

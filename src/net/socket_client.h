@@ -52,6 +52,9 @@ public:
     // once the replies reach that number, the receiver's last line was answered and
     // the next receiver's first line has not gone out yet.
     void setLineAnswered(std::function<void(qsizetype receiver, const QStringList &replies, qsizetype lines)> callback);
+    // Called before a receiver's first line goes out, with its index; when it answers
+    // false the batch ends there: the connection is closed and nothing more is sent.
+    void setReceiverDue(std::function<bool(qsizetype receiver)> callback);
     // Every reply of the last batch, per receiver and piece.
     QList<QStringList> replies() const { return m_replies; }
 
@@ -87,4 +90,5 @@ private:
     QStringList m_messages;
     QList<QStringList> m_replies;
     std::function<void(qsizetype, const QStringList &, qsizetype)> m_lineAnswered;
+    std::function<bool(qsizetype)> m_receiverDue;
 };

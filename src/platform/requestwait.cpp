@@ -3,6 +3,7 @@
 #include "trace.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 
@@ -59,6 +60,16 @@ void keepAlive()
     sinceStep.start();
     const Scope step;
     g_host->keepAlive();
+}
+
+void pause(int milliseconds)
+{
+    Scope scope;
+    const QDeadlineTimer deadline(milliseconds);
+    Slices slices(deadline);
+    while (!deadline.hasExpired()) {
+        QThread::msleep(ulong(slices.next()));
+    }
 }
 
 int Slices::next()

@@ -44,6 +44,10 @@ bool active();
 // then keeps the windows alive, as during a request's waits.
 void keepAlive();
 
+// A wait of the program's own between requests, as long as given, that keeps the
+// windows alive as a request's waits do.
+void pause(int milliseconds);
+
 // One wait of a request (lookup, connect, write or reply), made as a row of blocking
 // calls. Before each call next() hands the host a moment and answers
 // how long the call may block: one frame while a host keeps the windows alive,

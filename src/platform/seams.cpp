@@ -111,6 +111,12 @@ void MessageBoxes::tooLongToSend(QWidget *parent)
     notice(parent, QStringLiteral("입력한 내용이 너무 깁니다."));
 }
 
+void MessageBoxes::databaseInUse(QWidget *parent)
+{
+    notice(parent, QStringLiteral("로컬 데이터베이스를 다른 프로그램이 사용하고 있습니다(파일이 잠겨 있습니다). "
+                                  "그 프로그램을 닫은 뒤 다시 시도하세요."));
+}
+
 ProgramLauncher &ProgramLauncher::instance()
 {
     return *Slot<ProgramLauncher, SystemLauncher>::active();

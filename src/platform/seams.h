@@ -36,6 +36,8 @@ public:
     static void serverUnreachable(QWidget *parent);
     // The notice that typed text was not sent because its request would not fit one frame.
     static void tooLongToSend(QWidget *parent);
+    // The notice that an action stopped because another program holds the local database.
+    static void databaseInUse(QWidget *parent);
 };
 
 // Starting other programs, always with an argument list, never a command string.

@@ -1,6 +1,8 @@
 #include "sendrun.h"
 
+#include "lockwait.h"
 #include "messagerules.h"
+#include "requestwait.h"
 #include "seams.h"
 #include "socket_client.h"
 #include "socket_client_log.h"
@@ -10,6 +12,10 @@
 #include <utility>
 
 namespace {
+
+// Long enough that a program waiting for the database, which tries again every few
+// tens of milliseconds, takes it meanwhile.
+constexpr int kGiveWayMs = 150;
 
 bool allZero(const QStringList &replies)
 {
@@ -53,16 +59,24 @@ SendRun::Outcome SendRun::run(const SendBatch &batch)
     m_total = batch.recipientCount();
     m_outcome = {};
     m_chargedPieces = 0;
+    m_stopped = false;
+    // No program waits longer than its busy time-out for the database, so this send
+    // never holds it for more than half of that in a row.
+    m_turnMs = LockWait::busyTimeoutMs() / 2;
+    m_holding.invalidate();
     m_logConversation = nullptr;
     m_logSend.reset();
     m_logPieces.clear();
 
     qsizetype first = 0;
     for (const SendBatch::Conversation &conversation : batch.conversations) {
+        if (m_stopped) {
+            break;
+        }
         if (batch.throughGateway) {
             converse(conversation, first);
         } else {
-            for (qsizetype i = 0; i < conversation.recipients.size(); ++i) {
+            for (qsizetype i = 0; i < conversation.recipients.size() && lockFor(first + i); ++i) {
                 finish(conversation, conversation.recipients.at(i), first + i, true);
                 if (m_progress) {
                     m_progress(first + i + 1, m_total);
@@ -91,6 +105,7 @@ void SendRun::converse(const SendBatch::Conversation &conversation, qsizetype fi
     if (!m_batch->immediate) {
         m_gateway.setReserve_date(conversation.gatewayMoment);
     }
+    m_gateway.setReceiverDue([this, first](qsizetype receiver) { return lockFor(first + receiver); });
     m_gateway.setLineAnswered(
         [this, &conversation, first](qsizetype receiver, const QStringList &replies, qsizetype lines) {
             const bool last = replies.size() == lines;
@@ -111,18 +126,45 @@ void SendRun::converse(const SendBatch::Conversation &conversation, qsizetype fi
         Trace::error(QStringLiteral("전송 실패: ") + error.message());
     }
     m_gateway.setLineAnswered(nullptr);
+    m_gateway.setReceiverDue(nullptr);
+    // A recipient whose lines broke off has written nothing.
+    m_lock.reset();
+}
+
+bool SendRun::lockFor(qsizetype index)
+{
+    if (m_turnMs > 0 && m_holding.isValid() && m_holding.elapsed() >= m_turnMs) {
+        RequestWait::pause(kGiveWayMs);
+        m_holding.invalidate();
+    }
+    m_lock.emplace(m_store);
+    if (m_lock->held()) {
+        if (!m_holding.isValid()) {
+            m_holding.start();
+        }
+        return true;
+    }
+    m_outcome.databaseInUse = m_lock->inUse();
+    m_lock.reset();
+    m_stopped = true;
+    Trace::line(QStringLiteral("전송 중단: 수신자 %1/%2의 기록을 쓸 수 없어 보내지 않습니다")
+                    .arg(QString::number(index + 1), QString::number(m_total)));
+    return false;
 }
 
 void SendRun::finish(const SendBatch::Conversation &conversation, const SendBatch::Recipient &recipient,
                      qsizetype index, bool answeredZero)
 {
     if (!answeredZero) {
+        m_lock.reset();
         // The number stays out of the trace: the recovery SMS goes to a member's own phone.
         Trace::line(QStringLiteral("전송: 수신자 %1/%2를 게이트웨이가 받지 않았습니다")
                         .arg(QString::number(index + 1), QString::number(m_total)));
         return;
     }
-    if (!log(conversation, recipient)) {
+    const bool logged = m_lock && log(conversation, recipient) && m_lock->commit();
+    m_lock.reset();
+    if (!logged) {
         // Without its row the junior device never sees a message: it has not gone out.
         if (!m_batch->throughGateway) {
             Trace::line(QStringLiteral("전송: 수신자 %1/%2의 기록을 남기지 못해 보내지 않았습니다")

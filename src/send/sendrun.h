@@ -2,6 +2,7 @@
 
 #include "all_database.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -67,6 +68,10 @@ struct SendBatch
 // and the new balance reported as soon as the last conversation ends. The caller
 // shows boxes only after run() returns, so a send cut short by a kill leaves the
 // record of what went out, give or take the one recipient in flight.
+// A recipient goes out only once its rows can be written: the database's write lock
+// is taken before its first line and held until its rows are committed. When it
+// cannot be taken (another program holds the database past the busy time-out) the
+// send stops before that recipient, as a send that fails there stops.
 class SendRun
 {
 public:
@@ -80,6 +85,9 @@ public:
         QList<qsizetype> unlogged;
         // The balance reported to the account server, when one was.
         std::optional<qint64> balance;
+        // The send stopped before a recipient because another program held the local
+        // database past its busy time-out.
+        bool databaseInUse = false;
     };
 
     SendRun(Socket_Client &gateway, All_DataBase &store);
@@ -94,6 +102,8 @@ public:
 
 private:
     void converse(const SendBatch::Conversation &conversation, qsizetype first);
+    // Takes the write lock for a recipient's rows; false when it cannot, which stops the send.
+    bool lockFor(qsizetype index);
     // One recipient's lines were all answered (or, without the gateway, it is due):
     // logs it and counts it accepted when every answer was 0.
     void finish(const SendBatch::Conversation &conversation, const SendBatch::Recipient &recipient, qsizetype index,
@@ -113,6 +123,13 @@ private:
     qsizetype m_total = 0;
     Outcome m_outcome;
     qint64 m_chargedPieces = 0;
+    bool m_stopped = false;
+    // Held from before a recipient's first line until its rows are written.
+    std::optional<All_DataBase::WriteLock> m_lock;
+    // How long the send may hold the database in a row before it lets another program
+    // have a turn, and since when it has held it.
+    qint64 m_turnMs = 0;
+    QElapsedTimer m_holding;
     // What the current conversation's rows share, worked out at its first row.
     const SendBatch::Conversation *m_logConversation = nullptr;
     std::optional<All_DataBase::MsgLogSend> m_logSend;

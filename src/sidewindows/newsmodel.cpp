@@ -148,10 +148,11 @@ NewsModel::Booking NewsModel::confirm_Resv()
             confirmed = true;
         }
     });
-    const qsizetype unlogged = run.run(batch).unlogged.size();
+    const SendRun::Outcome outcome = run.run(batch);
+    const qsizetype unlogged = outcome.unlogged.size();
     keepRowsExcept(booked);
     if (booked.size() < ticked.size()) {
-        return {Result::Incomplete, booked.size(), unlogged};
+        return {Result::Incomplete, booked.size(), unlogged, outcome.databaseInUse};
     }
     return {confirmed ? Result::Confirmed : Result::Silent, booked.size(), unlogged};
 }

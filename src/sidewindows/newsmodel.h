@@ -26,8 +26,9 @@ public:
     struct Booking
     {
         Result result = Result::Silent;
-        qsizetype booked = 0;   // accepted by the gateway (method "1", charged) or logged (method "2")
-        qsizetype unlogged = 0; // of those, sent through the gateway but missing from the history
+        qsizetype booked = 0;       // accepted by the gateway (method "1", charged) or logged (method "2")
+        qsizetype unlogged = 0;     // of those, sent through the gateway but missing from the history
+        bool databaseInUse = false; // the booking stopped: another program holds the local database
     };
 
     explicit NewsModel(All_DataBase &db, QObject *parent = nullptr);

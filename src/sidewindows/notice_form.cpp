@@ -130,6 +130,9 @@ void Notice_Form::JButton2_actionPerformed()
         return;
     case NewsModel::Result::Incomplete:
         MessageBoxes::warning(this, QStringLiteral("예약 발송 메시지가 전송실패 되었습니다.다시 시도하세요"));
+        if (booking.databaseInUse) {
+            MessageBoxes::databaseInUse(this);
+        }
         break;
     case NewsModel::Result::Silent:
         break;

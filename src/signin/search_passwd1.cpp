@@ -194,6 +194,9 @@ void Search_passwd1::sendBySms(const Member &member)
     const SendRun::Outcome outcome = SendRun(gateway, db).run(batch);
     if (outcome.accepted.isEmpty()) {
         MessageBoxes::warning(this, QStringLiteral("비밀번호 메시지 발송에 실패하였습니다. 다시 시도하세요"));
+        if (outcome.databaseInUse) {
+            MessageBoxes::databaseInUse(this);
+        }
         return;
     }
     MessageBoxes::warning(this, QStringLiteral("비밀번호 메시지가 발송되었습니다."));

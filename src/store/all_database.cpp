@@ -1,5 +1,6 @@
 #include "all_database.h"
 
+#include "lockwait.h"
 #include "seams.h"
 #include "statementcache.h"
 #include "trace.h"
@@ -25,7 +26,7 @@ QString nextConnectionName()
 
 } // namespace
 
-All_DataBase::All_DataBase(const QString &connectionAttributes) : m_connectionAttributes(connectionAttributes)
+All_DataBase::All_DataBase()
 {
     m_db = open();
     m_statements = std::make_unique<StatementCache>(m_db);
@@ -53,8 +54,8 @@ QSqlDatabase All_DataBase::open()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
     m_connectionNames << name;
     // The ODBC driver reads "name;key=value" as the data source with those attributes.
-    db.setDatabaseName(m_connectionAttributes.isEmpty() ? dataSource()
-                                                        : dataSource() + QLatin1Char(';') + m_connectionAttributes);
+    const QString attributes = LockWait::connectionAttributes();
+    db.setDatabaseName(attributes.isEmpty() ? dataSource() : dataSource() + QLatin1Char(';') + attributes);
     db.setUserName(QString());
     db.setPassword(QString());
     db.open();
@@ -126,31 +127,44 @@ bool All_DataBase::run(QSqlQuery &query, const QString &sql, const QVariantList 
         Trace::error(QStringLiteral("SQL 에러: 연결 없음: ") + sql);
         return false;
     }
-    QSqlError error;
-    QSqlQuery *statement = m_statements->prepared(sql, error);
-    if (!statement) {
-        m_lastErrorCode = error.nativeErrorCode();
-        Trace::error(QStringLiteral("SQL 에러: ") + error.text());
-        return false;
-    }
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        statement->bindValue(int(i), values.at(i));
-    }
+    // Within a transaction the lock is held already; only its commit may still have to
+    // wait for another program's readers, and only the commit may be run again.
+    const bool mayWait = !m_writeLocked || sql == QLatin1String("COMMIT");
     Trace::line(sql);
-    const bool ran = statement->exec();
-    // The caller reads the result through a second handle on it, while the
-    // prepared statement stays in the cache for the next run.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    query = *statement;
-    QT_WARNING_POP
-    if (!ran) {
+    LockWait wait;
+    for (;;) {
+        QSqlError error;
+        QSqlQuery *statement = m_statements->prepared(sql, error);
+        if (!statement) {
+            m_lastErrorCode = error.nativeErrorCode();
+            if (mayWait && wait.again(m_lastErrorCode)) {
+                continue;
+            }
+            Trace::error(QStringLiteral("SQL 에러: ") + error.text());
+            return false;
+        }
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            statement->bindValue(int(i), values.at(i));
+        }
+        const bool ran = statement->exec();
+        // The caller reads the result through a second handle on it, while the
+        // prepared statement stays in the cache for the next run.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        query = *statement;
+        QT_WARNING_POP
+        if (ran) {
+            m_lastErrorCode.clear();
+            m_statements->ran(statement);
+            return true;
+        }
         m_lastErrorCode = statement->lastError().nativeErrorCode();
+        if (mayWait && wait.again(m_lastErrorCode)) {
+            continue;
+        }
         Trace::error(QStringLiteral("SQL 에러: ") + statement->lastError().text());
         return false;
     }
-    m_statements->ran(statement);
-    return true;
 }
 
 bool All_DataBase::runOn(const QSqlDatabase &con, QSqlQuery &query, const QString &sql, const QVariantList &values)
@@ -159,20 +173,28 @@ bool All_DataBase::runOn(const QSqlDatabase &con, QSqlQuery &query, const QStrin
         Trace::error(QStringLiteral("SQL 에러: 연결 없음: ") + sql);
         return false;
     }
-    query = QSqlQuery(con);
-    if (!query.prepare(sql)) {
-        Trace::error(QStringLiteral("SQL 에러: ") + query.lastError().text());
-        return false;
-    }
-    for (const QVariant &value : values) {
-        query.addBindValue(value);
-    }
     Trace::line(sql);
-    if (!query.exec()) {
-        Trace::error(QStringLiteral("SQL 에러: ") + query.lastError().text());
-        return false;
+    LockWait wait;
+    for (;;) {
+        query = QSqlQuery(con);
+        if (!query.prepare(sql)) {
+            if (wait.again(query.lastError().nativeErrorCode())) {
+                continue;
+            }
+            Trace::error(QStringLiteral("SQL 에러: ") + query.lastError().text());
+            return false;
+        }
+        for (const QVariant &value : values) {
+            query.addBindValue(value);
+        }
+        if (query.exec()) {
+            return true;
+        }
+        if (!wait.again(query.lastError().nativeErrorCode())) {
+            Trace::error(QStringLiteral("SQL 에러: ") + query.lastError().text());
+            return false;
+        }
     }
-    return true;
 }
 
 int All_DataBase::writeRow(const QString &sql, const QVariantList &values) const

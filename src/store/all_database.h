@@ -25,9 +25,9 @@ class StatementCache;
 class All_DataBase
 {
 public:
-    // connectionAttributes ("Timeout=250") go with the data-source name and hold
-    // over the entry's own, for every connection of this store.
-    explicit All_DataBase(const QString &connectionAttributes = QString());
+    // Another program's lock on the file is waited for at most the entry's busy time-out
+    // in all, by every statement of the store, with the windows painting meanwhile.
+    All_DataBase();
     ~All_DataBase();
     All_DataBase(const All_DataBase &) = delete;
     All_DataBase &operator=(const All_DataBase &) = delete;
@@ -64,12 +64,6 @@ public:
     QString getVersion_date();
 
     // Message log, emoticons and the external sender's queue.
-    // The row belongs to owner; without one, to the signed-in ID ("null" before sign-in).
-    // False (traced) when the row could not be written.
-    bool setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
-                    const QString &cust_name, const QString &msg, const QString &send_type, const QString &recv_f,
-                    const QString &resv_time, const QString &send_flag, qint64 send_no,
-                    const QString &owner = QString());
     // What the rows of one send share, read and checked once for all of them: the
     // owner, the outcome and the reservation moment.
     struct MsgLogSend
@@ -80,19 +74,17 @@ public:
         QString stat;
         QString reserved; // the reservation moment as stored; null for an immediate send
     };
+    // The row belongs to owner; without one, to the signed-in ID ("null" before sign-in).
     // nullopt (traced) when the reply or the reservation text cannot be read.
     static std::optional<MsgLogSend> msgLogSend(const QString &send_type, const QString &recv_f,
                                                 const QString &resv_time, const QString &send_flag,
                                                 const QString &owner = QString());
-    // One recipient's rows of that send, one per text, written all or none and stamped
-    // with the moment of writing; false (traced) when they could not be written.
-    bool setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
-                    const QString &sender_no, const QString &cust_name, const QStringList &msgs, qint64 send_no);
-    // The same under the next send number: the highest number is read and the rows
-    // written in one write transaction, so that programs logging at once on one
-    // database keep one sequence. Another program's write is waited for up to the
-    // data source's lock time-out. False (traced) when nothing was written, also
-    // when the highest number cannot be read: nothing goes under a guessed number.
+    // One recipient's rows of that send, one per text, stamped with the moment of
+    // writing, under the next send number: the highest number is read and the rows
+    // written in one write transaction (or in the caller's WriteLock), so that
+    // programs logging at once on one database keep one sequence. False (traced) when
+    // nothing was written, also when the highest number cannot be read: nothing goes
+    // under a guessed number.
     bool setMsg_mstNext(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
                         const QString &sender_no, const QString &cust_name, const QStringList &msgs);
     // The highest send number over all rows, 0 for an empty table; nullopt when it
@@ -188,6 +180,19 @@ public:
     // their anniversaries still use, so a deleted kind's anniversaries never take its name.
     // "1" when there are none; null on an SQL error.
     QString getCodeMst_Next();
+    // What adding an anniversary kind came to.
+    enum class KindAdded {
+        Added,
+        Stopped, // approve answered false
+        InUse,   // another program held the database past the busy time-out
+        Failed,  // the value could not be read or the row not written (traced)
+    };
+    // Adds a kind of the signed-in user under the value getCodeMst_Next gives, read and
+    // written under one write lock, so that two programs adding a kind at once never
+    // give two kinds one value. approve hears the value before the row is written, and
+    // stops it by answering false: a copy elsewhere is made there.
+    KindAdded setCodeMst_InsertNext(const QString &name, const QString &regi_date,
+                                    const std::function<bool(const QString &value)> &approve);
     QStringList get_Code_mst(const QString &user_id);
     QList<Code> get_Code_mst2();
     // Null when there is no such row or on an SQL error.
@@ -221,9 +226,35 @@ public:
     std::optional<QSet<QStringList>> getMemo_booked(const QString &user_id);
     // The e-mail addresses of the user's customers, by tel_grp and tel_no; nullopt on an SQL error.
     std::optional<QHash<QStringList, QString>> getCust_mails(const QString &user_id);
+    // The database's write lock, taken when it is made, another program's lock waited for
+    // as any statement waits, and held until commit() or its end, which rolls back what
+    // was written under it. What the store reads under it stays true until what it
+    // writes on that is committed; the store's transactions made meanwhile join it.
+    class WriteLock
+    {
+    public:
+        explicit WriteLock(All_DataBase &store);
+        ~WriteLock();
+        WriteLock(const WriteLock &) = delete;
+        WriteLock &operator=(const WriteLock &) = delete;
+
+        bool held() const { return m_held; }
+        // Not taken because another program held the database past the busy time-out.
+        bool inUse() const { return m_inUse; }
+        // False when it was not held or the commit failed; it is let go either way.
+        bool commit();
+
+    private:
+        void rollBack();
+
+        All_DataBase &m_store;
+        bool m_held = false;
+        bool m_inUse = false;
+    };
     // Runs work in one write transaction: committed when it answers true, else rolled
     // back. The write lock is held from the start, so work may read what it then writes
     // on. False when the work failed or the transaction could not be opened or committed.
+    // Under a WriteLock of the store the work joins it, whose holder commits or rolls back.
     bool inTransaction(const std::function<bool()> &work);
     // ---- end of synchronisation ----
 
@@ -271,8 +302,9 @@ private:
     // Marks the rows of one send taken by the external sender.
     void markTaken(const QString &user_id, const QString &send_no, int transNum);
 
-    QString m_connectionAttributes;
     mutable QString m_lastErrorCode;
+    // A WriteLock holds the database.
+    bool m_writeLocked = false;
     QSqlDatabase m_db;
     // The prepared statements of the current connection.
     std::unique_ptr<StatementCache> m_statements;

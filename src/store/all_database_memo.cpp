@@ -235,6 +235,26 @@ QString All_DataBase::getCodeMst_Next()
     return QString::number(query.value(0).toLongLong() + 1);
 }
 
+All_DataBase::KindAdded All_DataBase::setCodeMst_InsertNext(const QString &name, const QString &regi_date,
+                                                            const std::function<bool(const QString &)> &approve)
+{
+    WriteLock lock(*this);
+    if (!lock.held()) {
+        return lock.inUse() ? KindAdded::InUse : KindAdded::Failed;
+    }
+    const QString value = getCodeMst_Next();
+    if (value.isNull()) {
+        Trace::error(QStringLiteral("기념일 종류를 추가할 수 없습니다: 다음 값을 읽지 못했습니다"));
+        return KindAdded::Failed;
+    }
+    if (!approve(value)) {
+        return KindAdded::Stopped;
+    }
+    return setCodeMst_Insert(kKindGroup, value, User::userid, name, regi_date) == 1 && lock.commit()
+               ? KindAdded::Added
+               : KindAdded::Failed;
+}
+
 QStringList All_DataBase::get_Code_mst(const QString &user_id)
 {
     QStringList names;

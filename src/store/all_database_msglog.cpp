@@ -57,15 +57,6 @@ void refuseRow(const QString &details)
 
 } // namespace
 
-bool All_DataBase::setMsg_mst(const QString &grp_name, const QString &tel_no_total, const QString &sender_no,
-                              const QString &cust_name, const QString &msg, const QString &send_type,
-                              const QString &recv_f, const QString &resv_time, const QString &send_flag, qint64 send_no,
-                              const QString &owner)
-{
-    const std::optional<MsgLogSend> send = msgLogSend(send_type, recv_f, resv_time, send_flag, owner);
-    return send && setMsg_mst(*send, grp_name, tel_no_total, sender_no, cust_name, QStringList{msg}, send_no);
-}
-
 std::optional<All_DataBase::MsgLogSend> All_DataBase::msgLogSend(const QString &send_type, const QString &recv_f,
                                                                  const QString &resv_time, const QString &send_flag,
                                                                  const QString &owner)
@@ -103,23 +94,6 @@ std::optional<All_DataBase::MsgLogSend> All_DataBase::msgLogSend(const QString &
         send.reserved = at->toString(kStoredMoment);
     }
     return send;
-}
-
-bool All_DataBase::setMsg_mst(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,
-                              const QString &sender_no, const QString &cust_name, const QStringList &msgs,
-                              qint64 send_no)
-{
-    // One statement is written whole or not at all; a longer text takes several,
-    // which one transaction keeps together.
-    if (msgs.size() <= kRowsPerInsert) {
-        return insertMsgRows(send, grp_name, tel_no_total, sender_no, cust_name, msgs, send_no);
-    }
-    const bool written =
-        inTransaction([&] { return insertMsgRows(send, grp_name, tel_no_total, sender_no, cust_name, msgs, send_no); });
-    if (!written) {
-        refuseRow(QStringLiteral("수신자의 기록을 모두 쓰지 못해 되돌렸습니다"));
-    }
-    return written;
 }
 
 bool All_DataBase::setMsg_mstNext(const MsgLogSend &send, const QString &grp_name, const QString &tel_no_total,

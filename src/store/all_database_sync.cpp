@@ -1,4 +1,5 @@
 #include "all_database.h"
+#include "lockwait.h"
 #include "statementcache.h"
 #include "trace.h"
 
@@ -151,29 +152,69 @@ std::optional<QHash<QStringList, QString>> All_DataBase::getCust_mails(const QSt
     return mails;
 }
 
-bool All_DataBase::inTransaction(const std::function<bool()> &work)
+All_DataBase::WriteLock::WriteLock(All_DataBase &store) : m_store(store)
 {
+    if (m_store.m_writeLocked) {
+        Trace::error(QStringLiteral("트랜잭션 안에서 다시 시작할 수 없습니다"));
+        return;
+    }
     // No cursor of an earlier read may hold the connection's snapshot into the transaction.
-    m_statements->release();
+    m_store.m_statements->release();
     QSqlQuery query;
-    // The write lock is taken before the work reads anything, so another program
-    // writing the same file is waited for here (the data source's lock time-out)
-    // instead of failing the first write on a snapshot it has made stale. The
-    // driver's own transactions begin deferred, hence the statements.
-    if (!run(query, QStringLiteral("BEGIN IMMEDIATE"))) {
+    // The write lock is taken before anything is read, so another program writing the
+    // same file is waited for here instead of failing the first write on a snapshot it
+    // has made stale. The driver's own transactions begin deferred, hence the statements.
+    if (!m_store.run(query, QStringLiteral("BEGIN IMMEDIATE"))) {
+        m_inUse = LockWait::isLock(m_store.m_lastErrorCode);
         Trace::error(QStringLiteral("트랜잭션을 시작할 수 없습니다: ") + query.lastError().text());
+        return;
+    }
+    m_held = true;
+    m_store.m_writeLocked = true;
+}
+
+All_DataBase::WriteLock::~WriteLock()
+{
+    if (m_held) {
+        rollBack();
+    }
+}
+
+bool All_DataBase::WriteLock::commit()
+{
+    if (!m_held) {
         return false;
     }
-    const bool done = work();
-    m_statements->release();
-    if (done && run(query, QStringLiteral("COMMIT"))) {
-        return true;
+    m_store.m_statements->release();
+    QSqlQuery query;
+    if (!m_store.run(query, QStringLiteral("COMMIT"))) {
+        rollBack();
+        return false;
     }
+    m_held = false;
+    m_store.m_writeLocked = false;
+    return true;
+}
+
+void All_DataBase::WriteLock::rollBack()
+{
+    m_store.m_statements->release();
     // Callers ask why the work failed, not how the rollback went.
-    const QString failure = m_lastErrorCode;
-    if (!run(query, QStringLiteral("ROLLBACK"))) {
+    const QString failure = m_store.m_lastErrorCode;
+    QSqlQuery query;
+    if (!m_store.run(query, QStringLiteral("ROLLBACK"))) {
         Trace::error(QStringLiteral("트랜잭션을 되돌릴 수 없습니다: ") + query.lastError().text());
     }
-    m_lastErrorCode = failure;
-    return false;
+    m_store.m_lastErrorCode = failure;
+    m_held = false;
+    m_store.m_writeLocked = false;
+}
+
+bool All_DataBase::inTransaction(const std::function<bool()> &work)
+{
+    if (m_writeLocked) {
+        return work();
+    }
+    WriteLock lock(*this);
+    return lock.held() && work() && lock.commit();
 }

@@ -3,12 +3,9 @@
 #include "all_database.h"
 #include "datasourcefile.h"
 #include "schema.h"
-#include "trace.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -38,8 +35,6 @@ const QByteArray kSqliteMagic("SQLite format 3\0", 16);
 constexpr int kHeaderSize = 100;
 constexpr int kPageSizeOffset = 16;
 
-// How long the SQLite driver waits for a lock when the entry names no time-out.
-constexpr int kDriverBusyTimeoutMs = 100000;
 // A disk with less room than this cannot take SQLite's journal and shared-memory files.
 constexpr qint64 kNearlyFullBytes = 1024 * 1024;
 
@@ -264,56 +259,24 @@ bool readsThrough(const QString &path)
     return true;
 }
 
-// The entry's busy time-out in milliseconds, as the SQLite driver reads it.
-int busyTimeoutMs(const QString &dataSourceFile)
-{
-    bool number = false;
-    const int timeout =
-        DataSourceFile::value(dataSourceFile, All_DataBase::dataSource(), QStringLiteral("Timeout")).toInt(&number);
-    return number && timeout > 0 ? timeout : kDriverBusyTimeoutMs;
-}
-
 // What the check finds, before a damaged file is told from one the disk fails to read.
 DatabaseCheck find()
 {
     const QString dataSourceFile = DataSourceFile::userFile();
-    if (!DatabaseCheck::isSqliteDriver(
-            DataSourceFile::value(dataSourceFile, All_DataBase::dataSource(), QStringLiteral("Driver")))) {
-        All_DataBase store;
-        return probe(store, dataSourceFile, false);
+    const bool sqlite = DataSourceFile::isSqlite(dataSourceFile, All_DataBase::dataSource());
+    if (sqlite) {
+        if (DatabaseCheck check = located(dataSourceFile); const std::optional<Problem> problem = pathProblem(check)) {
+            check.problem = *problem;
+            return check;
+        }
     }
-    if (DatabaseCheck check = located(dataSourceFile); const std::optional<Problem> problem = pathProblem(check)) {
-        check.problem = *problem;
-        return check;
-    }
-    // The SQLite driver meets a lock more than once in one statement (it runs a
-    // statement that failed once more) and in connecting, each time waiting the whole
-    // time-out, so the entry's own time-out would be spent several times over. The
-    // check connects with a short one instead and tries again, each round on a lock
-    // costing about twice that, for as long as the entry's time-out lasts.
-    const int busyTimeout = busyTimeoutMs(dataSourceFile);
-    const int roundTimeout = std::clamp(busyTimeout / 10, 1, 250);
-    const QDeadlineTimer deadline(busyTimeout);
-    All_DataBase store(QStringLiteral("Timeout=%1").arg(roundTimeout));
-    DatabaseCheck check = probe(store, dataSourceFile, true);
-    if (check.problem == Problem::InUse) {
-        Trace::line(QStringLiteral("DB: 다른 프로그램이 데이터베이스 파일을 잠그고 있어 기다립니다"));
-    }
-    while (check.problem == Problem::InUse && deadline.remainingTime() > 2 * roundTimeout) {
-        check = probe(store, dataSourceFile, true);
-    }
-    return check;
+    // A lock that another program holds is waited for by each statement of the store,
+    // and the check stops at the first statement that fails.
+    All_DataBase store;
+    return probe(store, dataSourceFile, sqlite);
 }
 
 } // namespace
-
-bool DatabaseCheck::isSqliteDriver(const QString &driver)
-{
-    static const QRegularExpression library(QStringLiteral("^libsqlite3odbc(-[0-9.]+)?\\.so$"));
-    const QString name = driver.trimmed();
-    return name.compare(QLatin1String("SQLite3"), Qt::CaseInsensitive) == 0 ||
-           library.match(name.section(QLatin1Char('/'), -1)).hasMatch();
-}
 
 DatabaseCheck DatabaseCheck::run()
 {

@@ -36,11 +36,6 @@ struct DatabaseCheck
     QStringList missingTables;
     QStringList missingColumns; // "table.column"
 
-    // Whether an entry with this Driver= value reaches SQLite: the driver's name
-    // "SQLite3", or the path of the SQLite 3 ODBC driver's library. The setup script
-    // follows the same rule.
-    static bool isSqliteDriver(const QString &driver);
-
     // For an SQLite entry, first looks at what stands at the file's path, opening
     // nothing but a regular file, and whether that file is cut off. Then opens the
     // data source and proves every table and column of the program's schema, one

@@ -1,6 +1,7 @@
 #include "datasourcefile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <optional>
 #include <pwd.h>
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace {
+
+// How long the SQLite driver waits for a lock when the entry names no time-out.
+constexpr int kDriverBusyTimeoutMs = 100000;
 
 QString accountHome()
 {
@@ -82,6 +86,26 @@ QString databaseFile(const QString &file, const QString &dataSource)
 QString value(const QString &file, const QString &dataSource, const QString &key)
 {
     return entryValue(file, dataSource, key).value_or(QString());
+}
+
+bool isSqliteDriver(const QString &driver)
+{
+    static const QRegularExpression library(QStringLiteral("^libsqlite3odbc(-[0-9.]+)?\\.so$"));
+    const QString name = driver.trimmed();
+    return name.compare(QLatin1String("SQLite3"), Qt::CaseInsensitive) == 0 ||
+           library.match(name.section(QLatin1Char('/'), -1)).hasMatch();
+}
+
+bool isSqlite(const QString &file, const QString &dataSource)
+{
+    return isSqliteDriver(value(file, dataSource, QStringLiteral("Driver")));
+}
+
+int busyTimeoutMs(const QString &file, const QString &dataSource)
+{
+    bool number = false;
+    const int timeout = value(file, dataSource, QStringLiteral("Timeout")).toInt(&number);
+    return number && timeout > 0 ? timeout : kDriverBusyTimeoutMs;
 }
 
 } // namespace DataSourceFile

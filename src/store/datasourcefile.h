@@ -17,5 +17,13 @@ QString databaseFile(const QString &file, const QString &dataSource);
 // The value of any key of the data source's entry, read the same way; empty when the
 // file holds no such entry or the entry no such key.
 QString value(const QString &file, const QString &dataSource, const QString &key);
+// Whether an entry with this Driver= value reaches SQLite: the driver's name "SQLite3",
+// or the path of the SQLite 3 ODBC driver's library. The setup script follows the same rule.
+bool isSqliteDriver(const QString &driver);
+// Whether the data source's entry names the SQLite driver, by that rule.
+bool isSqlite(const QString &file, const QString &dataSource);
+// How long the SQLite driver waits for another program's lock on the entry's file, in
+// milliseconds: its Timeout key, or the driver's own default when it names none.
+int busyTimeoutMs(const QString &file, const QString &dataSource);
 
 } // namespace DataSourceFile
