@@ -136,6 +136,9 @@ void TestStoreStatements::anotherProgramsLockIsWaitedForOnce()
 {
     QFETCH(QString, road);
     QFETCH(int, holdMs);
+    // The trace says once that a statement waits; the driver's warning of every round
+    // would fill standard error.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("database (table )?is locked")));
     constexpr int kBusyTimeoutMs = 2000;
     m_env.setBusyTimeout(kBusyTimeoutMs);
     All_DataBase db;

@@ -14,6 +14,20 @@ constexpr int kRoundTimeoutMs = 10;
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
 
+QtMessageHandler g_passOn = nullptr;
+
+// The ODBC layer warns of every round that met the lock; the trace says once that the
+// statement waits, so those warnings would only fill standard error while it does.
+void withoutLockWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QODBC")) &&
+        (message.contains(QLatin1String("database is locked")) ||
+         message.contains(QLatin1String("database table is locked")))) {
+        return;
+    }
+    g_passOn(type, context, message);
+}
+
 } // namespace
 
 QString LockWait::connectionAttributes()
@@ -41,6 +55,14 @@ bool LockWait::isLock(const QString &nativeCode)
 LockWait::LockWait()
 {
     m_sinceFirst.start();
+    m_passOn = qInstallMessageHandler(withoutLockWarnings);
+    g_passOn = m_passOn;
+}
+
+LockWait::~LockWait()
+{
+    g_passOn = m_passOn;
+    qInstallMessageHandler(m_passOn);
 }
 
 bool LockWait::again(const QString &nativeCode)

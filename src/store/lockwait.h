@@ -23,13 +23,18 @@ public:
     // Whether a driver's native error code is SQLite's "busy" or "locked".
     static bool isLock(const QString &nativeCode);
 
-    // Starts the clock of one statement's tries.
+    // Starts the clock of one statement's tries, and keeps the driver's warnings of each
+    // round that meets the lock off standard error while they last.
     LockWait();
+    ~LockWait();
+    LockWait(const LockWait &) = delete;
+    LockWait &operator=(const LockWait &) = delete;
     // After a failed try with that code: true when it met another program's lock and
     // the time-out leaves room for one more round, which is then due at once.
     bool again(const QString &nativeCode);
 
 private:
+    QtMessageHandler m_passOn = nullptr;
     QElapsedTimer m_sinceFirst;
     qint64 m_tryStartMs = 0;
     // Read when the first lock is met; -1 before, 0 for an entry whose driver waits itself.
