@@ -152,7 +152,11 @@ QStringList importInChild(const QString &path, qint64 failAt, const QString &use
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(INTERPOSER));
+    // Before what is preloaded already, which the child keeps (the sanitizer run preloads a library).
+    const QString preloaded = environment.value(QStringLiteral("LD_PRELOAD"));
+    environment.insert(QStringLiteral("LD_PRELOAD"),
+                       preloaded.isEmpty() ? QStringLiteral(INTERPOSER)
+                                           : QStringLiteral(INTERPOSER) + QLatin1Char(':') + preloaded);
     // The interposer knows the file by the real path that its descriptor names.
     environment.insert(QStringLiteral("CORVELLA_FAIL_READS"), QFileInfo(path).canonicalFilePath());
     environment.insert(QStringLiteral("CORVELLA_FAIL_READS_FROM"), QString::number(failAt));
