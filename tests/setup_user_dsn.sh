@@ -24,18 +24,23 @@ mounted=
 trap '[[ -z "$mounted" ]] || umount -l "$mounted"; rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/account" "$work/home"
 real_odbcinst=$(command -v odbcinst)
+real_isql=$(command -v isql)
 account_ini=$work/account/.odbc.ini
 
-cat >"$work/bin/odbcinst" <<EOF
+# The driver manager's tools read the work folder's file where they would read the account's.
+for tool in odbcinst isql; do
+    real=real_$tool
+    cat >"$work/bin/$tool" <<EOF
 #!/bin/sh
-ODBCINI="\${ODBCINI:-$account_ini}" exec "$real_odbcinst" "\$@"
+ODBCINI="\${ODBCINI:-$account_ini}" exec "${!real}" "\$@"
 EOF
+done
 cat >"$work/bin/dpkg-query" <<'EOF'
 #!/bin/sh
 shift 2
 for p; do echo "$p install ok installed"; done
 EOF
-chmod +x "$work/bin/odbcinst" "$work/bin/dpkg-query"
+chmod +x "$work/bin/odbcinst" "$work/bin/isql" "$work/bin/dpkg-query"
 
 # Setup runs as the subscriber: root without its file-override capabilities is
 # held to the files' modes like any account, where it may give them up.
@@ -390,11 +395,22 @@ grep -qF "setup: the database file $old_db is not a database, or a damaged one" 
     fail "driver by its library's path, cut: setup did not call the file damaged"
 
 # An entry of another driver is not setup's to check or mend, but setup says so
-# instead of passing over it in silence.
+# instead of passing over it in silence; one that does not open stops it, as it stops
+# the client.
 printf '[corvdb]\nDriver=PostgreSQL Unicode\nDatabase=%s\n' "$work/elsewhere.sqlite" >"$account_ini"
 : >"$work/setup.out"
-run_setup -u ODBCINI || fail "another driver: setup failed"
-grep -qF 'uses the driver "PostgreSQL Unicode", not SQLite3' "$work/setup.out" ||
-    fail "another driver: setup did not say that it leaves the database alone"
+run_setup -u ODBCINI && fail "another driver that does not open: setup ended with status 0"
+grep -qF 'with the driver "PostgreSQL Unicode", cannot be opened' "$work/setup.out" ||
+    fail "another driver that does not open: setup did not say so"
 [[ ! -e "$work/elsewhere.sqlite" ]] || fail "another driver: setup made a file for an entry it does not mend"
+other_driver=$work/libotherodbc.so
+ln -s "$library" "$other_driver"
+sqlite3 "$work/elsewhere.sqlite" 'CREATE TABLE kept (x); INSERT INTO kept VALUES (1);'
+cp "$work/elsewhere.sqlite" "$work/elsewhere.before"
+printf '[corvdb]\nDriver=%s\nDatabase=%s\nNoCreat=1\n' "$other_driver" "$work/elsewhere.sqlite" >"$account_ini"
+: >"$work/setup.out"
+run_setup -u ODBCINI || fail "another driver that opens: setup failed"
+grep -qF "uses the driver \"$other_driver\", not SQLite3" "$work/setup.out" ||
+    fail "another driver that opens: setup did not say that it leaves the database alone"
+cmp -s "$work/elsewhere.before" "$work/elsewhere.sqlite" || fail "another driver that opens: setup changed its database"
 echo "setup registered corvdb where odbcinst -j says and made the file its entry names"

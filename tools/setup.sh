@@ -232,6 +232,14 @@ EOF
         written=$(sql -bail "$db_file" "BEGIN IMMEDIATE; INSERT INTO ver_mst DEFAULT VALUES; ROLLBACK;" 2>&1) ||
             sqlite_failed "$written"
     else
+        # Another driver's database is not this script's to make or mend; but one that
+        # does not even open keeps the client from starting all the same.
+        if ! opened=$(timeout 60 isql -b corvdb </dev/null 2>&1); then
+            echo "setup: data source corvdb in $odbc_ini, with the driver \"$driver\", cannot be opened" \
+                "(${opened:-no answer})." >&2
+            echo "setup: check its Driver= and what its entry names, and run tools/setup.sh again." >&2
+            exit 1
+        fi
         echo "setup: data source corvdb in $odbc_ini uses the driver \"$driver\", not SQLite3;" \
             "its database is neither checked nor created here"
     fi
