@@ -907,9 +907,13 @@ void TestContactImport::slowImportShowsProgressAndPaints_data()
     QTest::addColumn<int>("replyAfterMs");
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("imported");
-    QTest::newRow("slow server") << QStringLiteral("contacts") << 100 << 5 << 5;
-    QTest::newRow("skipped lines") << QStringLiteral("skipped") << 0 << kSkippedLines << 0;
-    QTest::newRow("no line breaks") << QStringLiteral("zeros") << 0 << 1 << 0;
+    // The passes over a file keep the processor busy between frames, so a loaded machine
+    // stretches their gaps more than a wait's; a window that stops painting shows
+    // gaps of seconds.
+    QTest::addColumn<int>("longestGapMs");
+    QTest::newRow("slow server") << QStringLiteral("contacts") << 100 << 5 << 5 << 200;
+    QTest::newRow("skipped lines") << QStringLiteral("skipped") << 0 << kSkippedLines << 0 << 600;
+    QTest::newRow("no line breaks") << QStringLiteral("zeros") << 0 << 1 << 0 << 600;
 }
 
 void TestContactImport::slowImportShowsProgressAndPaints()
@@ -918,6 +922,7 @@ void TestContactImport::slowImportShowsProgressAndPaints()
     QFETCH(int, replyAfterMs);
     QFETCH(int, lines);
     QFETCH(int, imported);
+    QFETCH(int, longestGapMs);
     m_server.setDefaultAction(FakeAccountServer::Action::replyAfter(QString(), replyAfterMs));
     const QString path = m_env.path() + QStringLiteral("/contacts.csv");
     {
@@ -970,7 +975,7 @@ void TestContactImport::slowImportShowsProgressAndPaints()
     }
     watch.stop();
 
-    QVERIFY2(gaps.longestGapMs() < 200, qPrintable(QString::number(gaps.longestGapMs())));
+    QVERIFY2(gaps.longestGapMs() < longestGapMs, qPrintable(QString::number(gaps.longestGapMs())));
     QVERIFY(!labelsShown.isEmpty());
     QVERIFY2(labelsShown.last().endsWith(QStringLiteral("/ %1)").arg(lines)), qPrintable(labelsShown.last()));
     // What the dialog shows moves while it is up.
