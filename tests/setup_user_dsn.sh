@@ -377,6 +377,17 @@ grep -qF "or remove the link (rm '$old_db') and run tools/setup.sh again" "$work
 ! grep -q chmod "$work/setup.out" || fail "a link into a missing folder: setup advised a change of mode"
 [[ ! -e "$work/gone" ]] || fail "a link into a missing folder: setup made the link's target"
 rm "$old_db"
+# The same of a folder on the way, where the setup would otherwise try to make it.
+old_folder=$(dirname "$old_db")
+mv "$old_folder" "$work/kept-folder"
+ln -s "$work/gone-folder" "$old_folder"
+not_a_file "a folder link into nowhere" "the folder $old_folder, on the way to the database file $old_db, is a \
+symbolic link to $work/gone-folder, which does not exist"
+grep -qF "or remove the link (rm '$old_folder') and run tools/setup.sh again" "$work/setup.out" ||
+    fail "a folder link into nowhere: setup did not say to put the folder back or remove the link"
+[[ ! -e "$work/gone-folder" ]] || fail "a folder link into nowhere: setup made the link's target"
+rm "$old_folder"
+mv "$work/kept-folder" "$old_folder"
 
 # An entry that names the driver by its library's path is an SQLite entry, as for the
 # client: setup makes its missing file and names what it cannot mend.

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void schemaIsWhatSqliteReads();
     void sqliteEntries_data();
     void sqliteEntries();
+    void linksThatLeadNowhere_data();
+    void linksThatLeadNowhere();
     void goodDatabasePassesUnchanged_data();
     void goodDatabasePassesUnchanged();
     void namesEveryMissingPart_data();
@@ -97,6 +99,42 @@ void TestDatabaseCheck::sqliteEntries()
     QFETCH(QString, driver);
     QFETCH(bool, sqlite);
     QCOMPARE(DataSourceFile::isSqliteDriver(driver), sqlite);
+}
+
+void TestDatabaseCheck::linksThatLeadNowhere_data()
+{
+    // Paths below a folder of the test's own; the link found, relative to it too.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("link");
+
+    QTest::newRow("the file, into a missing folder") << QStringLiteral("to-gone") << QStringLiteral("to-gone");
+    QTest::newRow("its folder") << QStringLiteral("gone-folder/corvdb.sqlite") << QStringLiteral("gone-folder");
+    QTest::newRow("a folder further up") << QStringLiteral("gone-folder/sub/corvdb.sqlite")
+                                         << QStringLiteral("gone-folder");
+    QTest::newRow("a folder through a link that leads somewhere")
+        << QStringLiteral("there/gone-folder/corvdb.sqlite") << QStringLiteral("there/gone-folder");
+    QTest::newRow("a file that is only missing") << QStringLiteral("real/corvdb.sqlite") << QString();
+    QTest::newRow("a missing folder") << QStringLiteral("real/new/corvdb.sqlite") << QString();
+    QTest::newRow("a link to a file that is there") << QStringLiteral("to-file") << QString();
+}
+
+// The setup makes a missing file and its folders; through a link that leads nowhere it
+// cannot, so that link is named, wherever on the way it stands.
+void TestDatabaseCheck::linksThatLeadNowhere()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, link);
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    QVERIFY(QDir().mkdir(root + QStringLiteral("real")));
+    QVERIFY(QFile(root + QStringLiteral("real/file")).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(root + QStringLiteral("real/file"), root + QStringLiteral("to-file")));
+    QVERIFY(QFile::link(root + QStringLiteral("gone/corvdb.sqlite"), root + QStringLiteral("to-gone")));
+    QVERIFY(QFile::link(root + QStringLiteral("gone"), root + QStringLiteral("gone-folder")));
+    QVERIFY(QFile::link(root + QStringLiteral("real"), root + QStringLiteral("there")));
+    QVERIFY(QFile::link(root + QStringLiteral("gone"), root + QStringLiteral("real/gone-folder")));
+
+    QCOMPARE(DatabaseCheck::danglingLink(root + file), link.isEmpty() ? QString() : root + link);
 }
 
 void TestDatabaseCheck::goodDatabasePassesUnchanged_data()

@@ -157,13 +157,23 @@ EOF
         }
         # What stands at the path, looked at without opening it: sqlite3 would wait
         # forever on a named pipe, and a device may act on being opened.
-        if [[ -L "$db_file" && ! -e "$db_file" ]]; then
-            target=$(readlink -- "$db_file")
-            [[ "$target" == /* ]] || target=$(dirname -- "$db_file")/$target
+        # A link that leads nowhere, the file itself or a folder on the way to it: nothing
+        # is made through it, as its target's place is unknown.
+        dangling=$db_file
+        while [[ ! -e "$dangling" && ! -L "$dangling" && "$dangling" != "$(dirname -- "$dangling")" ]]; do
+            dangling=$(dirname -- "$dangling")
+        done
+        if [[ -L "$dangling" && ! -e "$dangling" ]]; then
+            target=$(readlink -- "$dangling")
+            [[ "$target" == /* ]] || target=$(dirname -- "$dangling")/$target
             target=$(realpath -ms -- "$target")
-            remove="remove the link (rm '$db_file') $again, which then makes a new one."
-            refuse "the database file $db_file is a symbolic link to $target, which does not exist" \
-                "put the database file back at $target, or $remove"
+            remove="remove the link (rm '$dangling') $again, which then makes a new one."
+            [[ "$dangling" != "$db_file" ]] ||
+                refuse "the database file $db_file is a symbolic link to $target, which does not exist" \
+                    "put the database file back at $target, or $remove"
+            on_the_way="the folder $dangling, on the way to the database file $db_file,"
+            refuse "$on_the_way is a symbolic link to $target, which does not exist" \
+                "put that folder back at $target, or $remove"
         fi
         [[ ! -d "$db_file" ]] || refuse "a folder stands where the database file should be: $db_file" "$kept $aside"
         if [[ -e "$db_file" && ! -f "$db_file" ]]; then

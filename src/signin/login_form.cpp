@@ -51,6 +51,12 @@ QString problemText(const DatabaseCheck &check)
     case Problem::Missing:
         return QStringLiteral("데이터베이스 파일이 없습니다. tools/setup.sh를 실행하면 새로 만듭니다.");
     case Problem::DanglingLink:
+        if (check.link != check.databaseFile) {
+            return QStringLiteral("데이터베이스 파일로 가는 길의 폴더 %1은(는) 심볼릭 링크인데, 그 링크가 가리키는 "
+                                  "%2이(가) 없습니다. 그 폴더를 그 자리에 되돌려 놓거나, 링크를 지운 뒤 "
+                                  "tools/setup.sh를 다시 실행하면 새로 만듭니다.")
+                .arg(check.link, check.linkTarget);
+        }
         return QStringLiteral("데이터베이스 파일의 경로는 심볼릭 링크인데, 그 링크가 가리키는 %1이(가) 없습니다. "
                               "데이터베이스 파일을 그 자리에 되돌려 놓거나, 링크를 지운 뒤 tools/setup.sh를 다시 "
                               "실행하면 새로 만듭니다.")

@@ -154,13 +154,18 @@ bool cutOff(const QString &path, qint64 size)
 std::optional<Problem> pathProblem(DatabaseCheck &check)
 {
     const QByteArray path = QFile::encodeName(check.databaseFile);
-    struct stat entry = {};
-    if (path.isEmpty() || lstat(path.constData(), &entry) != 0) {
+    if (path.isEmpty()) {
         return std::nullopt;
     }
-    if (S_ISLNK(entry.st_mode) && stat(path.constData(), &entry) != 0) {
-        check.linkTarget = QFileInfo(check.databaseFile).symLinkTarget();
+    check.link = DatabaseCheck::danglingLink(check.databaseFile);
+    if (!check.link.isEmpty()) {
+        check.linkTarget = QFileInfo(check.link).symLinkTarget();
         return Problem::DanglingLink;
+    }
+    // Through a link, what it leads to.
+    struct stat entry = {};
+    if (stat(path.constData(), &entry) != 0) {
+        return std::nullopt;
     }
     if (S_ISDIR(entry.st_mode)) {
         return Problem::FolderInPlace;
@@ -277,6 +282,20 @@ DatabaseCheck find()
 }
 
 } // namespace
+
+QString DatabaseCheck::danglingLink(const QString &file)
+{
+    QString path = file;
+    struct stat entry = {};
+    while (lstat(QFile::encodeName(path).constData(), &entry) != 0) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path) {
+            return QString();
+        }
+        path = parent;
+    }
+    return S_ISLNK(entry.st_mode) && stat(QFile::encodeName(path).constData(), &entry) != 0 ? path : QString();
+}
 
 DatabaseCheck DatabaseCheck::run()
 {

@@ -32,9 +32,14 @@ struct DatabaseCheck
     QString dataSourceFile; // the file the driver manager reads the user's data sources from
     QString databaseFile;   // the file the entry names; empty when there is none
     QString databaseFolder; // the folder the file really lies in, links followed
-    QString linkTarget;     // for a link whose target is missing: that target
+    QString link;           // a link whose target is missing: the file itself or a folder on its way
+    QString linkTarget;     // that link's target
     QStringList missingTables;
     QStringList missingColumns; // "table.column"
+
+    // The link that leads nowhere on the way to file, the file itself included: the
+    // nearest one, above which everything is there; empty when there is none.
+    static QString danglingLink(const QString &file);
 
     // For an SQLite entry, first looks at what stands at the file's path, opening
     // nothing but a regular file, and whether that file is cut off. Then opens the
